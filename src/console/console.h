@@ -1,0 +1,72 @@
+// The console: the screen model, the key queue, the line editor and the pause,
+// over a TerminalBackend and a Clock.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "keys.h"
+#include "screen.h"
+#include "terminal_backend.h"
+
+namespace zanto {
+
+// Thrown to end the program (Quit, *Break*, Illegal function call); the
+// program's entry point catches it, gives the terminal back and exits.
+struct ProgramExit {
+  int status = 0;
+};
+
+class Console {
+ public:
+  Console(TerminalBackend& backend, Clock& clock);
+
+  Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
+
+  void setColor(int fg, int bg) { screen_.setColor(fg, bg); }
+  void clearScreen() { screen_.clearScreen(); }
+  void locate(int row, int col) { screen_.locate(row, col); }
+  int cursorRow() const { return screen_.cursorRow(); }
+  void setScrollWindow(int top, int bottom) { screen_.setScrollWindow(top, bottom); }
+  void resetScrollWindow() { screen_.resetScrollWindow(); }
+  void writeText(std::string_view text, bool fit = true) { screen_.writeText(text, fit); }
+  void writeLine(std::string_view text) { screen_.writeLine(text); }
+
+  std::string lineInput(std::string_view prompt);
+  float inputNumber(std::string_view prompt);
+  std::uint8_t waitKey();
+  std::string pollKey();
+  void pause(std::int32_t seconds);
+  void hideKeyLine() {}
+  [[noreturn]] void endProgram();
+  void beep();
+
+  // Draws the screen now (the console does it by itself before every wait).
+  void refresh();
+  // What closeAllChannels does; endProgram and *Break* run it.
+  void setChannelCloser(std::function<void()> closer) { closeChannels_ = std::move(closer); }
+  void closeChannels();
+
+ private:
+  // Moves every key the backend already has into the queue, without waiting.
+  void drainBackend();
+  Key takeKey();
+
+  TerminalBackend& backend_;
+  Clock& clock_;
+  Screen screen_;
+  std::deque<Key> queue_;
+  std::function<void()> closeChannels_;
+  CursorShape cursor_ = CursorShape::hidden;
+};
+
+// Text helpers whose results show on the screen.
+double parseNumber(std::string_view text);
+std::string toUpper(std::string_view text);
+std::string repeatChar(int count, std::string_view text);
+
+}  // namespace zanto

@@ -1,0 +1,79 @@
+// Output channels: the stream through which a table reaches the screen
+// ("SCRN:") or the printer ("LPT1:"), with its own column, tab stops and line ends.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zanto {
+
+class Console;
+
+// The printer's byte stream. One table is one session: begin, bytes, end.
+class PrinterSink {
+ public:
+  virtual ~PrinterSink() = default;
+  virtual bool begin() = 0;                 // false: the printer cannot be reached
+  virtual bool put(std::uint8_t byte) = 0;  // false: the byte was refused or timed out
+  virtual bool end() = 0;                   // false: the table did not get through
+};
+
+// Keeps every byte; for tests.
+class MemoryPrinterSink : public PrinterSink {
+ public:
+  bool begin() override;
+  bool put(std::uint8_t byte) override;
+  bool end() override;
+
+  std::string bytes;       // everything ever sent, across sessions
+  int sessions = 0;
+  bool open = false;
+  int failAfter = -1;      // refuse every byte once this many were taken (-1: never)
+  bool failBegin = false;
+};
+
+class OutputChannel {
+ public:
+  OutputChannel(Console* console, PrinterSink* printer);  // exactly one is non-null
+
+  void writeText(std::string_view text, bool fit = true);
+  void writeLine(std::string_view text);
+  void lineEnd();
+  void tabTo(int column);
+
+  bool onPrinter() const { return printer_ != nullptr; }
+  int position() const;     // characters since the last line end, 0 to 80
+  bool failed() const { return failed_; }  // the printer refused a byte: nothing more is sent
+  void close();
+
+ private:
+  void sendByte(std::uint8_t byte);
+  void sendRaw(std::uint8_t byte);
+
+  Console* console_;
+  PrinterSink* printer_;
+  int position_ = 0;  // printer only
+  bool failed_ = false;
+  bool begun_ = false;
+};
+
+// The open channels of the program.
+class Channels {
+ public:
+  Channels(Console& console, PrinterSink& printer);
+  OutputChannel& openChannel(std::string_view device);  // "SCRN:" or "LPT1:"
+  void closeAllChannels();
+  // True when a printer channel closed since the last call failed somewhere.
+  bool takePrinterFailure();
+
+ private:
+  Console& console_;
+  PrinterSink& printer_;
+  std::vector<std::unique_ptr<OutputChannel>> open_;
+  bool printerFailed_ = false;
+};
+
+}  // namespace zanto

@@ -1,0 +1,31 @@
+// What the console needs of a terminal: draw the cells, read keys, ring the
+// bell, tell the time. The real backend and the scripted one implement it.
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+#include "keys.h"
+#include "screen.h"
+
+namespace zanto {
+
+enum class CursorShape { hidden, underline, halfBlock };
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual std::chrono::steady_clock::duration now() = 0;  // since any fixed origin
+};
+
+class TerminalBackend {
+ public:
+  virtual ~TerminalBackend() = default;
+  // Shows the screen's cells and the cursor (at the screen's cursor position).
+  virtual void present(const Screen& screen, CursorShape cursor) = 0;
+  // Waits up to the timeout (for ever when none) for one keystroke.
+  virtual std::optional<Key> readKey(std::optional<std::chrono::milliseconds> timeout) = 0;
+  virtual void beep() = 0;
+};
+
+}  // namespace zanto
