@@ -199,3 +199,59 @@ TEST_F(LineEditorTest, CursorIsUnderlineWhileWaitingAndHalfBlockInInsertMode) {
 
 }  // namespace
 }  // namespace zanto::test
+
+namespace zanto::test {
+namespace {
+
+class NumberEntryTest : public ConsoleTest {
+ protected:
+  float entered(std::string_view typed) {
+    script.keys(typed);
+    return console.inputNumber("? ");
+  }
+};
+
+TEST_F(NumberEntryTest, ValidEntries) {
+  struct Case {
+    const char* typed;
+    float value;
+  };
+  const Case cases[] = {
+      {"\r", 0.0F},          {"   \r", 0.0F},         {" 1 2 \r", 12.0F},
+      {"\t150\r", 150.0F},   {"-2 700\r", -2700.0F},  {".35\r", 0.35F},
+      {"1E3\r", 1000.0F},    {"1d3\r", 1000.0F},      {"&H1F\r", 31.0F},
+      {"&17\r", 15.0F},      {"0.1\r", 0.1F},         {"1e-50\r", 0.0F},
+      {"3.4028235E38\r", 3.4028235E38F},
+      {"1.00000005960464477550\r", 1.00000011920928955078F},  // just past the halfway point
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(entered(c.typed), c.value) << c.typed;
+    EXPECT_EQ(row(1).find("Redo"), std::string::npos) << c.typed;
+    console.clearScreen();
+  }
+}
+
+TEST_F(NumberEntryTest, RejectedEntriesAreAskedAgainOnANewRow) {
+  struct Case {
+    const char* typed;
+    bool overflow;
+  };
+  const Case cases[] = {{"12abc", false}, {"1,2", false}, {"abc", false},
+                        {"12!", false},   {"-", false},   {"1E39", true},
+                        {"-1e39", true},  {"&HFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF", true},
+                        {"1e400", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    console.clearScreen();
+    EXPECT_EQ(entered(std::string(c.typed) + "\r7\r"), 7.0F);
+    std::vector<std::string> expected{std::string("? ") + c.typed};
+    if (c.overflow) expected.push_back("Overflow");
+    expected.push_back("Redo from start");
+    expected.push_back("? 7");
+    for (int r = 1; r <= static_cast<int>(expected.size()); ++r)
+      EXPECT_EQ(row(r), expected[static_cast<std::size_t>(r - 1)]);
+  }
+}
+
+}  // namespace
+}  // namespace zanto::test
