@@ -255,3 +255,31 @@ TEST_F(NumberEntryTest, RejectedEntriesAreAskedAgainOnANewRow) {
 
 }  // namespace
 }  // namespace zanto::test
+
+namespace zanto::test {
+namespace {
+
+TEST_F(LineEditorTest, AnEntryOnRow25RunsOnIntoTheWindowBottom) {
+  console.setScrollWindow(8, 23);
+  console.locate(25, 1);
+  screen().cell(8, 1).ch = '8';
+  screen().cell(9, 1).ch = '9';
+  script.keys(std::string(78, 'a') + "bc").key(kHome).keys("Z").key(kEnd).enter();
+  EXPECT_EQ(console.lineInput("P>"), "Z" + std::string(77, 'a') + "bc");
+  EXPECT_EQ(row(25), "P>Z" + std::string(77, 'a'));
+  EXPECT_EQ(row(23), "bc");
+  EXPECT_EQ(row(8), "9");
+  EXPECT_EQ(screen().row(), 23);
+  EXPECT_EQ(screen().column(), 3);
+}
+
+TEST_F(LineEditorTest, TextEndingInColumn80AboveTheBottomPutsTheCursorOnTheNextRow) {
+  console.locate(5, 1);
+  script.keys(std::string(78, 'a')).enter();
+  console.lineInput("P>");
+  EXPECT_EQ(screen().row(), 6);
+  EXPECT_EQ(screen().column(), 1);
+}
+
+}  // namespace
+}  // namespace zanto::test
