@@ -283,3 +283,60 @@ TEST_F(LineEditorTest, TextEndingInColumn80AboveTheBottomPutsTheCursorOnTheNextR
 
 }  // namespace
 }  // namespace zanto::test
+
+namespace zanto::test {
+namespace {
+
+// Long random edits in small windows and on row 25 must never make the echo
+// misuse the screen (an IllegalFunctionCall would end the program).
+TEST_F(LineEditorTest, RandomEditsStayInsideTheScreen) {
+  const Key pool[] = {kLeft, kRight, kHome, kEnd, kIns, kDel, kCtrlLeft, kCtrlRight, kCtrlEnd,
+                      charKey(kBackspace), charKey(kTab), charKey(kEscape), charKey('a'),
+                      charKey(' '), charKey('b'), charKey('1')};
+  struct Window {
+    int top, bottom, row, col;
+  };
+  std::uint32_t seed = 12345;
+  for (const Window w : {Window{5, 5, 5, 70}, Window{8, 23, 25, 40}, Window{1, 25, 25, 1},
+                         Window{23, 24, 24, 3}}) {
+    console.setScrollWindow(w.top, w.bottom);
+    console.locate(w.row, w.col);
+    for (int i = 0; i < 3000; ++i) {
+      seed = seed * 1103515245U + 12345U;
+      script.key(pool[(seed >> 16) % std::size(pool)]);
+      if (i % 7 == 0) script.keys("xyzxyzxyz");
+    }
+    script.enter();
+    EXPECT_NO_THROW(console.lineInput("Prompt: ")) << w.top << "-" << w.bottom;
+  }
+}
+
+TEST_F(LineEditorTest, RandomEditsLeaveTheScreenShowingTheText) {
+  const Key pool[] = {kLeft, kRight, kHome, kEnd, kIns, kDel, kCtrlLeft, kCtrlEnd,
+                      charKey(kBackspace), charKey(kTab), charKey('a'), charKey('b'),
+                      charKey('c'), charKey('d')};
+  std::uint32_t seed = 99;
+  for (const int startRow : {3, 22, 24}) {
+    SCOPED_TRACE(startRow);
+    console.clearScreen();
+    console.locate(startRow, 1);
+    for (int i = 0; i < 2000; ++i) {
+      seed = seed * 1103515245U + 12345U;
+      script.key(pool[(seed >> 16) % std::size(pool)]);
+      if (i % 5 == 0) script.keys("0123456789");
+    }
+    script.enter();
+    const std::string text = console.lineInput("Prompt: ");
+    std::string shown;
+    int first = 1;
+    while (first < 24 && screen().rowText(first).rfind("Prompt: ", 0) != 0) ++first;
+    for (int r = first; r <= 24; ++r) shown += screen().rowText(r);
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    std::string expected = "Prompt: " + text;
+    expected.erase(expected.find_last_not_of(' ') + 1);
+    EXPECT_EQ(shown, expected);
+  }
+}
+
+}  // namespace
+}  // namespace zanto::test
