@@ -27,8 +27,8 @@ TEST_F(ChannelTest, PrinterLineEndsAndTabStops) {
   const Case cases[] = {
       {"80 characters and a line end give an empty line",
        [&](OutputChannel& ch) { ch.writeLine(eighty); }, eighty + kCrLf + kCrLf, 0},
-      {"80 characters end the line by themselves", [&](OutputChannel& ch) { ch.writeText(eighty + "y"); },
-       eighty + kCrLf + "y", 1},
+      {"80 characters end the line by themselves",
+       [&](OutputChannel& ch) { ch.writeText(eighty + "y"); }, eighty + kCrLf + "y", 1},
       {"a carriage return gets its line feed", [](OutputChannel& ch) { ch.writeText("a\rbc"); },
        "a" + kCrLf + "bc", 2},
       {"a line feed alone leaves the position", [](OutputChannel& ch) { ch.writeText("ab\n"); },
@@ -46,10 +46,19 @@ TEST_F(ChannelTest, PrinterLineEndsAndTabStops) {
          ch.tabTo(9);
        },
        blanks(8), 8},
-      {"tab before the stop", [](OutputChannel& ch) { ch.writeText("ab"); ch.tabTo(6); }, "ab   ", 5},
+      {"tab before the stop",
+       [](OutputChannel& ch) {
+         ch.writeText("ab");
+         ch.tabTo(6);
+       },
+       "ab   ", 5},
       {"tab below 1 counts as 1", [](OutputChannel& ch) { ch.tabTo(-3); }, "", 0},
       {"tab beyond 80 wraps", [](OutputChannel& ch) { ch.tabTo(85); }, blanks(4), 4},
-      {"tab to 160 counts as 1", [](OutputChannel& ch) { ch.writeText("a"); ch.tabTo(160); },
+      {"tab to 160 counts as 1",
+       [](OutputChannel& ch) {
+         ch.writeText("a");
+         ch.tabTo(160);
+       },
        "a" + kCrLf, 0},
       {"form feed leaves the position",
        [](OutputChannel& ch) {
@@ -57,7 +66,8 @@ TEST_F(ChannelTest, PrinterLineEndsAndTabStops) {
          ch.tabTo(4);
        },
        "abc\f", 3},
-      {"backspace steps back, not below 0", [](OutputChannel& ch) { ch.writeText("\bab\b"); }, "\bab\b", 1},
+      {"backspace steps back, not below 0", [](OutputChannel& ch) { ch.writeText("\bab\b"); },
+       "\bab\b", 1},
       {"fit check on the printer",
        [](OutputChannel& ch) {
          ch.writeText(blanks(76));
