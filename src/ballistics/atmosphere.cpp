@@ -17,17 +17,29 @@ constexpr float kRankineOffset = 459.4f;              // deg F
 
 }  // namespace
 
-float metroCorrectionFactor(float temperatureF, float pressureInHg, float altitudeFt) {
+MetroCorrection metroCorrection(float temperatureF, float pressureInHg, float altitudeFt) {
   const double h = altitudeFt;
   const double hSquared = h * h;
-  const float ts = static_cast<float>((double{kStandardTemperatureBase} - h * double{kTemperatureLapse}) + 1.0);
+  MetroCorrection m;
+  // The lapse at the altitude is held as a single: with it kept in double,
+  // 5000 ft would give a standard temperature of 42.170002 instead of 42.17.
+  const auto lapse = static_cast<float>(h * double{kTemperatureLapse});
+  const float ts = static_cast<float>((double{kStandardTemperatureBase} - double{lapse}) + 1.0);
   const float ps = static_cast<float>(((double{kStandardPressureBase} - h * double{kPressureLapse}) +
                                        hSquared * double{kPressureSquareTerm}) +
                                       1.0 * double{kPressureOffset});
   const float f = static_cast<float>((h * double{kAltitudeTerm} + 1.0) + hSquared * double{kAltitudeSquareTerm});
-  return static_cast<float>((2.0 - double{pressureInHg} / double{ps}) *
-                            (double{temperatureF} + double{kRankineOffset}) /
-                            (double{ts} + double{kRankineOffset}) * double{f});
+  m.standardTemperatureF = ts;
+  m.standardPressureInHg = ps;
+  m.altitudeFactor = f;
+  m.factor = static_cast<float>((2.0 - double{pressureInHg} / double{ps}) *
+                                (double{temperatureF} + double{kRankineOffset}) /
+                                (double{ts} + double{kRankineOffset}) * double{f});
+  return m;
+}
+
+float metroCorrectionFactor(float temperatureF, float pressureInHg, float altitudeFt) {
+  return metroCorrection(temperatureF, pressureInHg, altitudeFt).factor;
 }
 
 bool isUsableAtmosphere(float enteredCoefficient, float temperatureF, float pressureInHg,
