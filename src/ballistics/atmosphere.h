@@ -6,6 +6,12 @@
 namespace zanto {
 
 float metroCorrectionFactor(float temperatureF, float pressureInHg, float altitudeFt);
+// False for conditions that give no usable coefficient: a factor at or below 0
+// (pressure at or above twice the standard pressure at the altitude), or a
+// corrected coefficient that is not a positive finite single. The entry layer
+// asks before it accepts the conditions.
+bool isUsableAtmosphere(float enteredCoefficient, float temperatureF, float pressureInHg,
+                        float altitudeFt);
 // Sets correctionFactor and ballisticCoefficient for the conditions in the state.
 void correctCoefficient(CalculatorState& state);
 
