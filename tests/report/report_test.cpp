@@ -32,6 +32,14 @@ class ReportTest : public ::testing::Test {
     channels.closeAllChannels();
     state.zeroRangeYards = 0;
   }
+  // A 20-grain bullet at 1000 yards: slow enough for over-wide fields or a spent velocity.
+  void setSlowLightLoad(float coefficient, float muzzleVelocity) {
+    state.ballisticCoefficient = coefficient;
+    state.bulletWeightLb = static_cast<float>(20.0 / 7000);
+    state.muzzleVelocity = muzzleVelocity;
+    state.maxRangeYards = 1000;
+    state.rangeScale = 2;
+  }
   std::string row(int r) {
     std::string text = console.screen().rowText(r);
     text.erase(text.find_last_not_of(' ') + 1);
@@ -155,11 +163,7 @@ TEST_F(ReportTest, OverWideCoefficientPutsTheTableNameOnAnExtraLine) {
 }
 
 TEST_F(ReportTest, ThreeOrMoreExtraLinesScrollTheTableToKeepTheBlockOnScreen) {
-  state.ballisticCoefficient = 0.05f;
-  state.bulletWeightLb = static_cast<float>(20.0 / 7000);
-  state.muzzleVelocity = 500;
-  state.maxRangeYards = 1000;
-  state.rangeScale = 2;
+  setSlowLightLoad(0.05f, 500);
   writeTable(kScreenDevice);
   EXPECT_EQ(state.zeroBlockRow, kLastZeroBlockRow);
   EXPECT_EQ(row(21).substr(33, 11), " Zero Data ");
@@ -168,11 +172,7 @@ TEST_F(ReportTest, ThreeOrMoreExtraLinesScrollTheTableToKeepTheBlockOnScreen) {
 }
 
 TEST_F(ReportTest, RowsNotReachedShowTheRangeAndNoValues) {
-  state.ballisticCoefficient = 0.01f;
-  state.bulletWeightLb = static_cast<float>(20.0 / 7000);
-  state.muzzleVelocity = 301;
-  state.maxRangeYards = 1000;
-  state.rangeScale = 2;
+  setSlowLightLoad(0.01f, 301);
   writeTable(kScreenDevice);
   writeTable(kPrinterDevice);
   EXPECT_EQ(printedLine("          400"), "          400    -- velocity spent --");
