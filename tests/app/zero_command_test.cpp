@@ -85,6 +85,15 @@ TEST_F(OddTableTest, RefusedNumberTooLongForTheRowIsShownThenTheTableIsRedrawn) 
   EXPECT_EQ(row(24), "");
 }
 
+TEST_F(OddTableTest, EntryWrappedOntoRow24AndEditedBackIsCleanedUp) {
+  typeWorkedExample().keys("CZ").keys(std::string(15, '1')).key(extendedKey(scan::home));
+  script.key(extendedKey(scan::ctrlEnd)).keys("150\r");
+  EXPECT_EQ(run(), -1);
+  expectBlockAndMenuAt(20, kNextMenu);
+  EXPECT_EQ(row(24), "");
+  EXPECT_TRUE(spanHas(20, 24, 30, kBright));  // "   150 "
+}
+
 TEST_F(OddTableTest, RowsTheBulletDoesNotReachAreShownAsSpent) {
   typeShortLoad().keys("P");
   EXPECT_EQ(run(), -1);
