@@ -85,13 +85,14 @@ TEST_F(OddTableTest, RefusedNumberTooLongForTheRowIsShownThenTheTableIsRedrawn) 
   EXPECT_EQ(row(24), "");
 }
 
-TEST_F(OddTableTest, EntryWrappedOntoRow24AndEditedBackIsCleanedUp) {
-  typeWorkedExample().keys("CZ").keys(std::string(15, '1')).key(extendedKey(scan::home));
-  script.key(extendedKey(scan::ctrlEnd)).keys("150\r");
+TEST_F(OddTableTest, EntryThatWrappedOntoRow24LeavesNothingThere) {
+  // Home before Enter puts the cursor back on the menu row; the digits on row 24 stay.
+  typeWorkedExample().keys("CZ0000000000007").key(extendedKey(scan::home));
+  script.enter();
   EXPECT_EQ(run(), -1);
-  expectBlockAndMenuAt(20, kNextMenu);
+  ASSERT_NE(frameShowing(23, 62, " Use listed Rg "), nullptr);
+  expectBlockAndMenuAt(20, kChangeMenu);
   EXPECT_EQ(row(24), "");
-  EXPECT_TRUE(spanHas(20, 24, 30, kBright));  // "   150 "
 }
 
 TEST_F(OddTableTest, RowsTheBulletDoesNotReachAreShownAsSpent) {
