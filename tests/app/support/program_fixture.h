@@ -1,0 +1,116 @@
+// A whole program run over a key script, with a memory printer and a printer
+// port whose answer the test sets.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "cp437.h"
+#include "output_channel.h"
+#include "printer_port.h"
+#include "program.h"
+#include "scripted_backend.h"
+
+namespace zanto::test {
+
+using namespace std::chrono_literals;
+
+class FakePrinterPort : public PrinterPort {
+ public:
+  bool isReady(int n) override {
+    ++asked;
+    lastPrinter = n;
+    return ready;
+  }
+  bool ready = true;
+  int asked = 0;
+  int lastPrinter = 0;
+};
+
+// Keeps a copy of every screen the console draws, so that a message that stands
+// only for the length of a pause can be looked at afterwards.
+class RecordingBackend : public TerminalBackend {
+ public:
+  explicit RecordingBackend(ScriptedBackend& script) : script_(script) {}
+  void present(const Screen& screen, CursorShape cursor) override {
+    frames.push_back(screen);
+    script_.present(screen, cursor);
+  }
+  std::optional<Key> readKey(std::optional<std::chrono::milliseconds> timeout) override {
+    return script_.readKey(timeout);
+  }
+  void beep() override { script_.beep(); }
+
+  std::vector<Screen> frames;
+
+ private:
+  ScriptedBackend& script_;
+};
+
+// Fails every byte from the given count on, in the first printer session only.
+class FlakyPrinterSink : public MemoryPrinterSink {
+ public:
+  explicit FlakyPrinterSink(std::size_t failFrom) : failFrom_(failFrom) {}
+  bool put(std::uint8_t byte) override {
+    if (sessions == 1 && bytes.size() >= failFrom_) return false;
+    return MemoryPrinterSink::put(byte);
+  }
+
+ private:
+  std::size_t failFrom_;
+};
+
+inline constexpr Attribute kNormal{7, 0, false}, kBright{15, 0, false}, kReverse{0, 7, false};
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  // The exit status, or -1 when the script ran out while the program waited.
+  int run() { return run(printer); }
+  int run(PrinterSink& sink) {
+    try {
+      return runProgram(console, sink, port);
+    } catch (const ScriptExhausted&) {
+      return -1;
+    }
+  }
+  // The worked example's load: standard atmosphere, 500 yards, 2800 ft/s.
+  ScriptedBackend& typeWorkedExample() {
+    return script.enter().keys(".5\r150\rY\r2800\r");
+  }
+  Screen& screen() { return console.screen(); }
+  // The first drawn screen whose row holds the text at the column, or null.
+  const Screen* frameShowing(int r, int c, const std::string& text) {
+    for (const Screen& frame : recorder.frames) {
+      if (frame.rowText(r).compare(static_cast<std::size_t>(c - 1), text.size(), text) == 0) {
+        return &frame;
+      }
+    }
+    return nullptr;
+  }
+  std::string row(int r) {
+    std::string text = screen().rowText(r);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  }
+  Attribute attr(int r, int c) { return screen().cell(r, c).attr; }
+  // True when every cell of the row's columns first to last has the attribute.
+  bool spanHas(int r, int first, int last, Attribute a) {
+    for (int c = first; c <= last; ++c) {
+      if (!(attr(r, c) == a)) return false;
+    }
+    return true;
+  }
+
+  ScriptedBackend script;
+  RecordingBackend recorder{script};
+  Console console{recorder, script};
+  MemoryPrinterSink printer;
+  FakePrinterPort port;
+};
+
+}  // namespace zanto::test
