@@ -54,18 +54,6 @@ std::string withoutPadding(std::string text) {
   return text;
 }
 
-void writeOut(const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) {
-      if (n < 0 && errno == EINTR) continue;
-      return;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-}
-
 // The ways a terminal can change the cursor's shape, best first.
 struct CursorShapes {
   std::string underline, block, reset;  // all empty: curses' normal and very visible cursor
@@ -155,7 +143,7 @@ void TerminalSession::State::takeOver() {
   setUpColours();
   shapes = CursorShapes::find();
   undo.add([this] {
-    if (shapeChanged) writeOut(shapes.reset);
+    if (shapeChanged) terminal_signals::writeOut(shapes.reset);
     curs_set(1);
   });
   curs_set(0);
@@ -297,7 +285,7 @@ void TerminalSession::State::setShape(CursorShape shape) {
   shownShape = shape;
   shapeChanged = true;
   terminal_signals::setCrashShapeReset(true);
-  writeOut(shape == CursorShape::halfBlock ? shapes.block : shapes.underline);
+  terminal_signals::writeOut(shape == CursorShape::halfBlock ? shapes.block : shapes.underline);
 }
 
 void TerminalSession::State::readInput() {
