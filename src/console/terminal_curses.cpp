@@ -63,7 +63,10 @@ struct CursorShapes {
     if (!set.empty()) {
       std::string reset = capability("Se");
       if (reset.empty()) reset = "\033[0 q";
-      return {tiparm(set.c_str(), kUnderlineShape), tiparm(set.c_str(), kBlockShape), reset};
+      // tiparm answers in one static buffer: each result is copied before the next call.
+      std::string underline = tiparm(set.c_str(), kUnderlineShape);
+      std::string block = tiparm(set.c_str(), kBlockShape);
+      return {underline, block, reset};
     }
     const char* term = std::getenv("TERM");
     if (term != nullptr && std::strncmp(term, "linux", 5) == 0) {
