@@ -401,6 +401,10 @@ int runOnTerminal(const std::function<int(TerminalSession&)>& program) {
     } catch (const IllegalFunctionCall& error) {
       failure = std::string(kIllegal) + " in " + error.what();
       status = 255;
+    } catch (const std::exception& error) {
+      // Left to std::terminate, the message would be written on our screen.
+      failure = std::string("zanto-lite: internal error: ") + error.what();
+      status = kInternalErrorStatus;
     }
   } catch (const TerminalUnavailable& error) {
     failure = std::string("zanto-lite: ") + error.what();
