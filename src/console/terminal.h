@@ -1,0 +1,59 @@
+// The real terminal: draws a Screen with curses and reads the keyboard raw.
+// This header keeps curses out of its users.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "terminal_backend.h"
+
+namespace zanto {
+
+// Standard input or output is not a terminal, or the terminal cannot be used.
+class TerminalUnavailable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// readKey and present throw ProgramExit with these statuses when the session
+// must end: the terminal hung up (SIGHUP, end of input, a read error), or
+// SIGINT, SIGQUIT or SIGTERM arrived (128 + the signal).
+inline constexpr int kHangupStatus = 129;
+// runOnTerminal's status for an exception the program did not expect.
+inline constexpr int kInternalErrorStatus = 70;
+
+class TerminalSession : public TerminalBackend, public Clock {
+ public:
+  // Takes over the terminal on standard input and output; throws TerminalUnavailable.
+  static std::unique_ptr<TerminalSession> open();
+  ~TerminalSession() override;  // gives the terminal back exactly as found
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  void present(const Screen& screen, CursorShape cursor) override;
+  std::optional<Key> readKey(std::optional<std::chrono::milliseconds> timeout) override;
+  void beep() override;
+  std::chrono::steady_clock::duration now() override;
+
+  // The last row shown that holds the text, from the text on, without trailing
+  // blanks; "" when none does.
+  std::string shownText(std::string_view text) const;
+
+  struct State;
+
+ private:
+  explicit TerminalSession(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+// Runs the program on the terminal and gives its exit status. The terminal is
+// given back before anything is written to standard error: why it could not
+// be opened (status 1); with status 255, the Illegal function call (from the
+// exception, or else from the screen, as the user's shell screen returns);
+// an unexpected exception (kInternalErrorStatus).
+int runOnTerminal(const std::function<int(TerminalSession&)>& program);
+
+}  // namespace zanto
