@@ -33,11 +33,11 @@ void drawFooter(Console& console, std::string_view note) {
 const std::array<std::string, 5>& logoLines() {
   // The A's left leg (column 6) runs down into the corner of the base rule.
   static const std::array<std::string, 5> lines{
-      cp437(" ══╗ ╔══╗ ╔╗ ║ ═╦═ ╔══╗   ║    ■  ║"),
-      cp437("  ╔╝ ║  ║ ║╚╗║  ║  ║  ║   ║    ║ ═╬═ ╔══╗"),
-      cp437(" ╔╝  ╠══╣ ║ ╚╣  ║  ║  ║   ║    ║  ║  ╠══╝"),
-      cp437(" ╚══ ║  ║ ║  ║  ║  ╚══╝   ╚═══ ║  ╚═ ╚══"),
-      cp437("──── ╚ ") + std::string(73, '\xC4'),
+      cp437FromUtf8(" ══╗ ╔══╗ ╔╗ ║ ═╦═ ╔══╗   ║    ■  ║"),
+      cp437FromUtf8("  ╔╝ ║  ║ ║╚╗║  ║  ║  ║   ║    ║ ═╬═ ╔══╗"),
+      cp437FromUtf8(" ╔╝  ╠══╣ ║ ╚╣  ║  ║  ║   ║    ║  ║  ╠══╝"),
+      cp437FromUtf8(" ╚══ ║  ║ ║  ║  ║  ╚══╝   ╚═══ ║  ╚═ ╚══"),
+      cp437FromUtf8("──── ╚ ") + std::string(73, '\xC4'),
   };
   return lines;
 }
@@ -83,9 +83,9 @@ void showRestartScreen(Console& console) {
 void showExitScreen(Console& console) {
   console.clearScreen();
   console.setColor(15, 0);
-  console.writeLine(cp437("┌──────────────────────────────────┐"));
-  console.writeLine(cp437("│  Thanks for trying ZANTO LITE!   │"));
-  console.writeLine(cp437("└──────────────────────────────────┘"));
+  console.writeLine(cp437FromUtf8("┌──────────────────────────────────┐"));
+  console.writeLine(cp437FromUtf8("│  Thanks for trying ZANTO LITE!   │"));
+  console.writeLine(cp437FromUtf8("└──────────────────────────────────┘"));
   console.setColor(7, 0);
   console.writeLine(" Write for information about ZANTO,");
   console.writeText(" ZANTO LITE's ");

@@ -69,4 +69,25 @@ std::optional<std::uint8_t> unicodeToCp437(char32_t codePoint) {
   return static_cast<std::uint8_t>(found - kCp437Unicode.begin());
 }
 
+std::string cp437FromUtf8(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    if (lead < 0x80) {
+      out += static_cast<char>(lead);
+      ++i;
+      continue;
+    }
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    char32_t code = lead & (0x3Fu >> (length - 1));
+    for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k) {
+      code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
+    }
+    out += static_cast<char>(unicodeToCp437(code).value_or('?'));
+    i += length;
+  }
+  return out;
+}
+
 }  // namespace zanto

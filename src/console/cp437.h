@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace zanto {
 
@@ -18,5 +20,8 @@ inline char cp437ToAscii(std::uint8_t byte) { return kCp437Ascii[byte]; }
 // The byte whose glyph is the code point; printable ASCII maps to itself.
 // Control code points give nothing (they are keys, not glyphs).
 std::optional<std::uint8_t> unicodeToCp437(char32_t codePoint);
+// The program's texts are kept readable in the source as UTF-8: ASCII passes
+// through, every other character becomes its byte, or '?' when it has none.
+std::string cp437FromUtf8(std::string_view utf8);
 
 }  // namespace zanto

@@ -50,9 +50,9 @@ TEST_F(EntryFieldTest, EveryPromptIsFortyCharactersEndingInTwoBlanks) {
   EXPECT_EQ(standardPrompt.size(), 40u);
   EXPECT_EQ(correctedPrompt.size(), 40u);
   EXPECT_EQ(std::string(entryFields[temperatureField].prompt),
-            cp437("» Temperature, °F ................[60]  "));
+            cp437FromUtf8("» Temperature, °F ................[60]  "));
   EXPECT_EQ(std::string(entryFields[altitudeField].prompt),
-            cp437("» Gun altitude, feet ± sea level...[0]  "));
+            cp437FromUtf8("» Gun altitude, feet ± sea level...[0]  "));
 }
 
 struct BoundCase {
@@ -137,7 +137,7 @@ class EntryEchoTest : public EntryFieldTest, public ::testing::WithParamInterfac
 TEST_P(EntryEchoTest, WritesDefaultFillerOrUnitBehindTheEntryAndEndsTheLine) {
   const EchoCase& c = GetParam();
   ASSERT_TRUE(accepts(c.field, c.typed));
-  EXPECT_EQ(row(1), std::string(entryFields[c.field].prompt) + cp437(c.shown));
+  EXPECT_EQ(row(1), std::string(entryFields[c.field].prompt) + cp437FromUtf8(c.shown));
   EXPECT_EQ(entry.text, c.text);
   EXPECT_EQ(console.screen().row(), 2);
   EXPECT_EQ(console.screen().column(), 1);
@@ -231,7 +231,7 @@ TEST_F(EntryFieldTest, CorrectedCoefficientLineShowsThreeDecimals) {
   state.pressureInHg = 29;
   state.altitudeFt = 5000;
   applyMetroCorrection(console, state);
-  EXPECT_EQ(row(1), cp437("»[ Corrected ballistic coefficient....  .554 ]"));
+  EXPECT_EQ(row(1), cp437FromUtf8("»[ Corrected ballistic coefficient....  .554 ]"));
   EXPECT_EQ(state.ballisticCoefficient, 0.55428904f);
 }
 

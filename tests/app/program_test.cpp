@@ -4,7 +4,7 @@
 namespace zanto::test {
 namespace {
 
-const std::string kWorkedExample = cp437(R"(        TYPICAL FIREARM
+const std::string kWorkedExample = cp437FromUtf8(R"(        TYPICAL FIREARM
         Ballistic coefficient .500, 150 grain bullet,  Ingalls Tables
         TEMPERATURE: 60°F   PRESSURE: 30"Hg   ALTITUDE: 0 feet
         -------------------------------------------------------------
@@ -81,10 +81,10 @@ TEST_F(ProgramTest, FullPassWithOtherConditionsWritesTheCorrectedLineOnRow15) {
   script.keys("\r.5\r150\rn80\r29\r5000\r1000\r");
   EXPECT_EQ(run(), -1);
   EXPECT_EQ(row(11), "Standard metro conditions? ......[Y]/N  No");
-  EXPECT_EQ(row(12), cp437("» Temperature, °F ................[60]  80° F"));
-  EXPECT_EQ(row(13), cp437("» Pressure, inches Hg.............[30]  29\" Hg"));
-  EXPECT_EQ(row(14), cp437("» Gun altitude, feet ± sea level...[0]  5000 feet"));
-  EXPECT_EQ(row(15), cp437("»[ Corrected ballistic coefficient....  .554 ]"));
+  EXPECT_EQ(row(12), cp437FromUtf8("» Temperature, °F ................[60]  80° F"));
+  EXPECT_EQ(row(13), cp437FromUtf8("» Pressure, inches Hg.............[30]  29\" Hg"));
+  EXPECT_EQ(row(14), cp437FromUtf8("» Gun altitude, feet ± sea level...[0]  5000 feet"));
+  EXPECT_EQ(row(15), cp437FromUtf8("»[ Corrected ballistic coefficient....  .554 ]"));
   EXPECT_EQ(row(16), "Maximum range in yards,  1000 or [500]  1000 yards");
   EXPECT_EQ(row(17), "Muzzle velocity, feet per second......");
   EXPECT_EQ(row(25).substr(11), "Contact author if ZANTLITE.DOC or README.DOC is missing.");
@@ -105,16 +105,16 @@ TEST_F(ProgramTest, MetroChangeAsksOnlyTheAtmosphereBelowItsHeading) {
   EXPECT_EQ(row(3), "Input New Metro Information");
   EXPECT_EQ(row(4), "---------------------------");
   EXPECT_EQ(row(5), "");
-  EXPECT_EQ(row(6), cp437("» Temperature, °F ................[60]  80° F"));
-  EXPECT_EQ(row(7), cp437("» Pressure, inches Hg.............[30]  29\" Hg"));
-  EXPECT_EQ(row(8), cp437("» Gun altitude, feet ± sea level...[0]"));
+  EXPECT_EQ(row(6), cp437FromUtf8("» Temperature, °F ................[60]  80° F"));
+  EXPECT_EQ(row(7), cp437FromUtf8("» Pressure, inches Hg.............[30]  29\" Hg"));
+  EXPECT_EQ(row(8), cp437FromUtf8("» Gun altitude, feet ± sea level...[0]"));
 }
 
 TEST_F(ProgramTest, MetroChangeKeepsRangeVelocityAndAcceptedZero) {
   typeWorkedExample().keys("CZ300\r").keys("CM80\r29\r5000\r");
   EXPECT_EQ(run(), -1);
   EXPECT_EQ(row(2), "        Ballistic coefficient .554, 150 grain bullet,  Ingalls Tables");
-  EXPECT_EQ(row(3), cp437("        TEMPERATURE: 80°F   PRESSURE: 29\"Hg   ALTITUDE: 5000 feet"));
+  EXPECT_EQ(row(3), cp437FromUtf8("        TEMPERATURE: 80°F   PRESSURE: 29\"Hg   ALTITUDE: 5000 feet"));
   EXPECT_EQ(row(8).substr(0, 21), "            0    2800");
   EXPECT_EQ(row(18).substr(0, 13), "          500");
   EXPECT_TRUE(spanHas(20, 45, 51, kBright));  // "   300 " is still the zero range
@@ -186,7 +186,7 @@ TEST_F(ProgramTest, QuitShowsTheExitScreenAndEndsWithStatus0OnAnyKey) {
   EXPECT_EQ(run(), 0);
   const Screen* exit = frameShowing(12, 1, "...press any key");
   ASSERT_NE(exit, nullptr);
-  EXPECT_EQ(exit->rowText(2).substr(0, 36), cp437("│  Thanks for trying ZANTO LITE!   │"));
+  EXPECT_EQ(exit->rowText(2).substr(0, 36), cp437FromUtf8("│  Thanks for trying ZANTO LITE!   │"));
   EXPECT_TRUE(script.done());
 }
 

@@ -10,7 +10,7 @@
 namespace zanto::test {
 namespace {
 
-const std::string kTitleScreen = cp437(R"(────────────────────────────────────────────────────────────────────────────────
+const std::string kTitleScreen = cp437FromUtf8(R"(────────────────────────────────────────────────────────────────────────────────
  ══╗ ╔══╗ ╔╗ ║ ═╦═ ╔══╗   ║    ■  ║            Small Arms Exterior Ballistics
   ╔╝ ║  ║ ║╚╗║  ║  ║  ║   ║    ║ ═╬═ ╔══╗    The no frills ballistics calculator
  ╔╝  ╠══╣ ║ ╚╣  ║  ║  ║   ║    ║  ║  ╠══╝    ───────────────────────────────────
@@ -81,7 +81,7 @@ TEST_F(ScreensTest, ExitScreenWaitsForAnyKeyExtendedOnesIncluded) {
   script.key(extendedKey(scan::f5));
   showExitScreen(console);
   EXPECT_EQ(screenRows(console.screen(), 1, 12),
-            cp437("┌──────────────────────────────────┐\n"
+            cp437FromUtf8("┌──────────────────────────────────┐\n"
                   "│  Thanks for trying ZANTO LITE!   │\n"
                   "└──────────────────────────────────┘\n"
                   " Write for information about ZANTO,\n"
