@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct SequenceCase {
   std::string bytes;
   Key key;
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
 
 class SequenceTest : public testing::TestWithParam<SequenceCase> {};
 
@@ -112,6 +115,7 @@ struct SwallowCase {
   std::string bytes;
   std::vector<Key> keys;  // what is left once the unknown part is dropped
 };
+void PrintTo(const SwallowCase& c, std::ostream* os) { *os << c.name; }
 
 class SwallowTest : public testing::TestWithParam<SwallowCase> {};
 
