@@ -225,15 +225,34 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{charKey('R'), false, "Yes"},
                       AnswerCase{extendedKey(scan::f1), false, "Yes"}));
 
-TEST_F(EntryFieldTest, CorrectedCoefficientLineShowsThreeDecimals) {
-  state.enteredCoefficient = 0.5f;
-  state.temperatureF = 80;
-  state.pressureInHg = 29;
-  state.altitudeFt = 5000;
+struct CorrectionCase {
+  float entered, temperature, pressure, altitude;
+  const char* shown;    // between the label and the closing bracket
+  float coefficient;    // the coefficient in force afterwards
+};
+
+class CorrectedLineTest : public EntryFieldTest,
+                          public ::testing::WithParamInterface<CorrectionCase> {};
+
+TEST_P(CorrectedLineTest, ShowsTheCoefficientInForceWithThreeDecimalsAndEndsTheLine) {
+  const CorrectionCase& c = GetParam();
+  state.enteredCoefficient = c.entered;
+  state.temperatureF = c.temperature;
+  state.pressureInHg = c.pressure;
+  state.altitudeFt = c.altitude;
   applyMetroCorrection(console, state);
-  EXPECT_EQ(row(1), cp437FromUtf8("»[ Corrected ballistic coefficient....  .554 ]"));
-  EXPECT_EQ(state.ballisticCoefficient, 0.55428904f);
+  EXPECT_EQ(row(1), cp437FromUtf8("»[ Corrected ballistic coefficient....  ") + c.shown + " ]");
+  EXPECT_EQ(state.ballisticCoefficient, c.coefficient);
+  EXPECT_EQ(console.screen().row(), 2);
+  EXPECT_EQ(console.screen().column(), 1);
 }
+
+// A corrected coefficient of 1 or more does not fit ".###" and shows the overflow mark.
+INSTANTIATE_TEST_SUITE_P(
+    Conditions, CorrectedLineTest,
+    ::testing::Values(CorrectionCase{0.5f, 80, 29, 5000, ".554", 0.55428904f},
+                      CorrectionCase{0.5f, 40, 30.5f, 0, ".473", 0.47273457f},
+                      CorrectionCase{0.9f, 125, 25, 8000, "%1.302", 1.30208814f}));
 
 }  // namespace
 }  // namespace zanto::test

@@ -158,6 +158,13 @@ TEST_F(ProgramTest, RestartForgetsTheZeroButKeepsThePrinterPage) {
   EXPECT_TRUE(printer.bytes.ends_with(kPageEnds));  // 25 + 25 lines: the page is full
 }
 
+TEST_F(ProgramTest, StandardAnswerAfterARestartDropsTheCorrectionInForceBefore) {
+  script.keys("\r.5\r150\rN80\r29\r5000\r\r2800\r").keys("CS");
+  typeWorkedExample();
+  EXPECT_EQ(run(), -1);
+  EXPECT_EQ(screenRows(screen(), 1, 22), kWorkedExample);
+}
+
 TEST_F(ProgramTest, MenusTakeLowerCaseKeysAndIgnoreKeysTheyDoNotList) {
   typeWorkedExample().keys("x").key(extendedKey(scan::f1)).keys("c");
   EXPECT_EQ(run(), -1);
@@ -292,6 +299,15 @@ TEST_F(ProgramTest, UnreadyPrinterShowsCannotPrintAndSendsNothing) {
   EXPECT_EQ(shown->cell(23, 59).attr, kReverse);
   EXPECT_TRUE(printer.bytes.empty());
   EXPECT_LT(script.now(), 1s);
+}
+
+TEST_F(ProgramTest, RefusedPrintCountsNoLinesSoTheNextTwoFillOnePage) {
+  port.refusals = 1;
+  typeWorkedExample().keys("PPP");
+  EXPECT_EQ(run(), -1);
+  EXPECT_EQ(port.asked, 3);
+  EXPECT_EQ(printer.bytes,
+            printedWorkedExample(kPageGoesOn) + printedWorkedExample(kPageEnds));
 }
 
 TEST_F(ProgramTest, PrinterFailingMidTableIsReportedAndNotCounted) {

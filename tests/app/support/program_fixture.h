@@ -25,9 +25,10 @@ class FakePrinterPort : public PrinterPort {
   bool isReady(int n) override {
     ++asked;
     lastPrinter = n;
-    return ready;
+    return ready && asked > refusals;
   }
   bool ready = true;
+  int refusals = 0;  // the first answers that are "not ready" before the printer comes on line
   int asked = 0;
   int lastPrinter = 0;
 };
