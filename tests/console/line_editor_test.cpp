@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -234,6 +236,13 @@ TEST_F(NumberEntryTest, ValidEntries) {
       {"1e-50\r", 0.0F},
       {"3.4028235E38\r", 3.4028235E38F},
       {"1.00000005960464477550\r", 1.00000011920928955078F},  // just past the halfway point
+      {"3.40282356e38\r", std::numeric_limits<float>::max()},  // below half an ulp beyond
+      // Integers round once, to the nearest single: just below half an ulp
+      // beyond the largest, and just above half an ulp beyond 2^81.
+      {"&HFFFFFF7FFFFFFFFFFFFFFFFFFFFFFFFF\r", std::numeric_limits<float>::max()},
+      {"&HFFFFFF40000000000000000000000000\r", std::numeric_limits<float>::max()},
+      {"&H200000200000000000001\r", std::ldexp(1.0F, 81) + std::ldexp(1.0F, 58)},
+      {"&O1000000010000000000000000001\r", std::ldexp(1.0F, 81) + std::ldexp(1.0F, 58)},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(entered(c.typed), c.value) << c.typed;
@@ -251,7 +260,8 @@ TEST_F(NumberEntryTest, RejectedEntriesAreAskedAgainOnANewRow) {
                         {"abc", false},   {"12!", false},
                         {"-", false},     {"1E39", true},
                         {"-1e39", true},  {"&HFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF", true},
-                        {"1e400", true}};
+                        {"1e400", true},  {"3.4028236e38", true},
+                        {"&HFFFFFF80000000000000000000000000", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     console.clearScreen();
