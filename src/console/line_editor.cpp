@@ -159,11 +159,12 @@ std::string Console::lineInput(std::string_view prompt) {
   auto type = [&](char c) {
     if ((insert || pos == text.size()) && text.size() >= kEntryLimit) {
       beep();
-      return;
+      return false;
     }
     if (insert || pos == text.size()) text.insert(pos, 1, c);
     else text[pos] = c;
     ++pos;
+    return true;
   };
 
   while (true) {
@@ -203,7 +204,9 @@ std::string Console::lineInput(std::string_view prompt) {
         break;
       case Edit::toggleInsert: insert = !insert; break;
       case Edit::tab:
-        for (std::size_t blanks = 8 - pos % 8; blanks > 0; --blanks) type(' ');
+        // The blanks that fit under the limit are typed; one beep for the rest.
+        for (std::size_t blanks = 8 - pos % 8; blanks > 0 && type(' '); --blanks) {
+        }
         break;
       case Edit::enter: cursor_ = CursorShape::hidden; return text;
       case Edit::stop:

@@ -116,6 +116,28 @@ TEST_F(LineEditorTest, The256thCharacterBeepsAndIsDropped) {
   EXPECT_EQ(script.beeps(), 2);
 }
 
+TEST_F(LineEditorTest, TabNearTheLimitTypesTheBlanksThatFitAndBeepsOnce) {
+  struct Case {
+    const char* name;
+    Keys keys;
+    std::string text;
+  };
+  const std::string full(255, 'x');
+  const Case cases[] = {
+      {"at 250 of 6 blanks 5 fit", chars(std::string(250, 'x')) + charKey(kTab),
+       std::string(250, 'x') + "     "},
+      {"inserting into a full text", chars(full) + kHome + kIns + charKey(kTab), full},
+      {"overwriting up to the end", chars(full) + kLeft + kLeft + charKey(kTab),
+       full.substr(0, 253) + "  "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int beepsBefore = script.beeps();
+    EXPECT_EQ(enter(c.keys), c.text);
+    EXPECT_EQ(script.beeps() - beepsBefore, 1);
+  }
+}
+
 TEST_F(LineEditorTest, BlanksCoverWhatAShortenedTextLeaves) {
   script.keys("abcdefgh").key(kHome).key(kDel).key(kDel);
   script.key(kEnd).key(charKey(kEscape)).keys("z");
