@@ -273,6 +273,35 @@ TEST_F(NumberEntryTest, ValidEntries) {
   }
 }
 
+// A refused entry over two rows gets its messages below the whole text, also
+// when Enter was pressed on its first row; an accepted one keeps the cursor.
+TEST_F(NumberEntryTest, MessagesGoBelowAWrappedEntryWhereverEnterWasPressed) {
+  struct Case {
+    std::string typed;
+    std::vector<std::string> rows;  // rows 5 on
+  };
+  const std::string ones(85, '1');
+  const Case cases[] = {
+      {std::string(85, 'x'), {"? " + std::string(78, 'x'), "xxxxxxx", "Redo from start", "? 7"}},
+      {ones + "e39", {"? " + ones.substr(0, 78), "1111111e39", "Overflow", "Redo from start",
+                      "? 7"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    console.clearScreen();
+    console.locate(5, 1);
+    script.keys(c.typed).key(kHome).keys("\r7\r");
+    EXPECT_EQ(console.inputNumber("? "), 7.0F);
+    for (std::size_t i = 0; i < c.rows.size(); ++i)
+      EXPECT_EQ(row(5 + static_cast<int>(i)), c.rows[i]);
+  }
+  console.locate(5, 1);
+  script.keys("1" + std::string(85, ' ') + "2").key(kHome).enter();
+  EXPECT_EQ(console.inputNumber("? "), 12.0F);
+  EXPECT_EQ(screen().row(), 5);
+  EXPECT_EQ(screen().column(), 3);
+}
+
 TEST_F(NumberEntryTest, RejectedEntriesAreAskedAgainOnANewRow) {
   struct Case {
     const char* typed;
@@ -317,12 +346,25 @@ TEST_F(LineEditorTest, AnEntryOnRow25RunsOnIntoTheWindowBottom) {
   EXPECT_EQ(screen().column(), 3);
 }
 
-TEST_F(LineEditorTest, TextEndingInColumn80AboveTheBottomPutsTheCursorOnTheNextRow) {
-  console.locate(5, 1);
-  script.keys(std::string(78, 'a')).enter();
-  console.lineInput("P>");
-  EXPECT_EQ(screen().row(), 6);
-  EXPECT_EQ(screen().column(), 1);
+// Wherever the entry's row, Enter behind a text that ends in column 80 leaves
+// the wrap pending, so the caller's line end moves one row only.
+TEST_F(LineEditorTest, TextEndingInColumn80LeavesTheWrapPendingOnEveryRow) {
+  struct Case {
+    int row;
+    int nextRow;  // where the caller's line end puts the cursor
+  };
+  for (const Case c : {Case{10, 11}, Case{23, 23}, Case{25, 23}}) {
+    SCOPED_TRACE(c.row);
+    console.setScrollWindow(8, 23);
+    console.locate(c.row, 1);
+    script.keys(std::string(78, 'a')).enter();
+    console.lineInput("P>");
+    EXPECT_EQ(screen().column(), 81);
+    EXPECT_EQ(console.cursorRow(), c.nextRow);
+    console.writeLine("");
+    EXPECT_EQ(screen().row(), c.nextRow);
+    EXPECT_EQ(screen().column(), 1);
+  }
 }
 
 }  // namespace
