@@ -56,6 +56,10 @@ class Console {
   int runGuarded(const std::function<void()>& body);
 
  private:
+  // The line editor until Enter. The cursor stays at the edit position when
+  // `accepted` takes the text, and goes behind the text when it does not.
+  std::string editLine(std::string_view prompt,
+                       const std::function<bool(const std::string&)>& accepted);
   // Moves every key the backend already has into the queue, without waiting.
   void drainBackend();
   Key takeKey();

@@ -1,6 +1,7 @@
 // The line editor behind lineInput and inputNumber.
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,12 +87,18 @@ class EntryEcho {
         screen_.putChar(ch);
         continue;
       }
-      if (i == from) moveTo(after, i);
+      if (i == from) moveTo(after, i, false);
       put(ch);
       places_.push_back(Place{screen_.row(), screen_.column() - 1});
     }
-    moveTo(after, pos);
+    moveTo(after, pos, false);
   }
+
+  // Where the cursor stays once the entry is over: at the index's cell, and
+  // behind a text that ends in column 80 the pending wrap that writing the
+  // text would leave, wherever its row, so a line end after it advances one
+  // row only.
+  void settle(const std::string& text, std::size_t index) { moveTo(text, index, true); }
 
   // Puts a character at the cursor by the writing rules, as *Break* is put.
   void put(std::uint8_t ch) {
@@ -120,8 +127,9 @@ class EntryEcho {
   }
 
   // The cursor to the cell of the index. Behind a text that ends in column 80
-  // of the row where a line end scrolls, the cursor is the pending wrap.
-  void moveTo(const std::string& text, std::size_t index) {
+  // the cursor waits for keys at column 1 of the next row, unless going there
+  // would scroll; then, and once settled, it is the pending wrap.
+  void moveTo(const std::string& text, std::size_t index, bool settled) {
     Place place = start_;
     if (index < places_.size()) {
       place = places_[index];
@@ -131,7 +139,7 @@ class EntryEcho {
       if (last.col == kScreenColumns) {
         const bool lastRowOfText = last.row == screen_.windowBottom() || last.row == kScreenRows;
         place = Place{last.row + 1, 1};
-        if (lastRowOfText && visible(last)) {
+        if ((settled || lastRowOfText) && visible(last)) {
           screen_.locate(last.row, last.col);
           screen_.putChar(static_cast<std::uint8_t>(text[index - 1]));
           return;
@@ -149,6 +157,11 @@ class EntryEcho {
 }  // namespace
 
 std::string Console::lineInput(std::string_view prompt) {
+  return editLine(prompt, [](const std::string&) { return true; });
+}
+
+std::string Console::editLine(std::string_view prompt,
+                              const std::function<bool(const std::string&)>& accepted) {
   for (const char c : prompt) screen_.putChar(static_cast<std::uint8_t>(c));
   if (screen_.column() > kScreenColumns) screen_.lineEnd();
 
@@ -159,11 +172,12 @@ std::string Console::lineInput(std::string_view prompt) {
   auto type = [&](char c) {
     if ((insert || pos == text.size()) && text.size() >= kEntryLimit) {
       beep();
-      return;
+      return false;
     }
     if (insert || pos == text.size()) text.insert(pos, 1, c);
     else text[pos] = c;
     ++pos;
+    return true;
   };
 
   while (true) {
@@ -203,9 +217,15 @@ std::string Console::lineInput(std::string_view prompt) {
         break;
       case Edit::toggleInsert: insert = !insert; break;
       case Edit::tab:
-        for (std::size_t blanks = 8 - pos % 8; blanks > 0; --blanks) type(' ');
+        // The blanks that fit under the limit are typed; one beep for the rest.
+        for (std::size_t blanks = 8 - pos % 8; blanks > 0 && type(' '); --blanks) {
+        }
         break;
-      case Edit::enter: cursor_ = CursorShape::hidden; return text;
+      case Edit::enter:
+        cursor_ = CursorShape::hidden;
+        // A refused entry has its message written below the whole text.
+        echo.settle(text, accepted(text) ? pos : text.size());
+        return text;
       case Edit::stop:
         echo.show(before, text, text.size());
         for (const char c : std::string_view("*Break*")) echo.put(static_cast<std::uint8_t>(c));
@@ -222,12 +242,15 @@ std::string Console::lineInput(std::string_view prompt) {
 
 float Console::inputNumber(std::string_view prompt) {
   while (true) {
-    const std::string entry = lineInput(prompt);
-    const std::size_t start = skipLeadingBlanks(entry, 0);
-    const ScannedNumber number = scanNumber(entry, start);
-    const bool complete = skipLeadingBlanks(entry, number.end) == entry.size();
+    bool complete = false;
+    bool inRange = false;
     float value = 0;
-    const bool inRange = toFloat(number, value);
+    editLine(prompt, [&](const std::string& entry) {
+      const ScannedNumber number = scanNumber(entry, skipLeadingBlanks(entry, 0));
+      complete = skipLeadingBlanks(entry, number.end) == entry.size();
+      inRange = toFloat(number, value);
+      return complete && inRange;
+    });
     if (complete && inRange) return value;
     if (complete) {
       screen_.lineEnd();

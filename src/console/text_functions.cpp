@@ -26,6 +26,20 @@ int digitValue(char c, int base) {
   return value < base ? value : -1;
 }
 
+// Octal digits as hexadecimal ones, so that from_chars rounds a long
+// integer once, to the nearest value.
+std::string octalToHex(std::string_view octal) {
+  std::string hex;
+  unsigned bits = 0;
+  int count = 0;
+  for (auto digit = octal.rbegin(); digit != octal.rend(); ++digit) {
+    bits |= static_cast<unsigned>(*digit - '0') << count;
+    for (count += 3; count >= 4; count -= 4, bits >>= 4) hex += "0123456789abcdef"[bits & 15u];
+  }
+  if (count > 0) hex += "0123456789abcdef"[bits];
+  return {hex.rbegin(), hex.rend()};
+}
+
 // &H1F, &O17 or &17. No digits after the prefix: not a number.
 ScannedNumber scanBasedInteger(std::string_view text, std::size_t from) {
   ScannedNumber result;
@@ -38,14 +52,13 @@ ScannedNumber scanBasedInteger(std::string_view text, std::size_t from) {
     ++i;
   }
   const std::size_t digitsFrom = i;
-  double value = 0;
-  for (int d = 0; i < text.size() && (d = digitValue(text[i], base)) >= 0; ++i)
-    value = value * base + d;
-  if (i == digitsFrom) return ScannedNumber{false, from, false, 0, {}};
+  while (i < text.size() && digitValue(text[i], base) >= 0) ++i;
+  if (i == digitsFrom) return ScannedNumber{false, from, false, {}};
+  const std::string_view digits = text.substr(digitsFrom, i - digitsFrom);
   result.found = true;
   result.end = i;
   result.integer = true;
-  result.integerValue = value;
+  result.text = base == 16 ? std::string(digits) : octalToHex(digits);
   return result;
 }
 
@@ -53,7 +66,7 @@ ScannedNumber scanBasedInteger(std::string_view text, std::size_t from) {
 // the characters are dropped, so "2 700" reads as 2700.
 ScannedNumber scanDecimal(std::string_view text, std::size_t from) {
   ScannedNumber result;
-  std::string& clean = result.decimal;
+  std::string& clean = result.text;
   std::size_t i = from;
   std::size_t end = from;
   auto skipBlanks = [&] {
@@ -73,7 +86,7 @@ ScannedNumber scanDecimal(std::string_view text, std::size_t from) {
     end = i;
     skipBlanks();
   }
-  if (!digits) return ScannedNumber{false, from, false, 0, {}};
+  if (!digits) return ScannedNumber{false, from, false, {}};
   if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
     ++i;
     end = i;
@@ -131,13 +144,14 @@ long long magnitude(const std::string& clean) {
 
 template <typename Real>
 bool convert(const ScannedNumber& number, Real& value) {
-  const std::string& clean = number.decimal;
+  const std::string& clean = number.text;
   const char* first = clean.data();
   const char* last = clean.data() + clean.size();
-  const auto [ptr, error] = std::from_chars(first, last, value);
+  const auto format = number.integer ? std::chars_format::hex : std::chars_format::general;
+  const auto [ptr, error] = std::from_chars(first, last, value, format);
   if (error != std::errc::result_out_of_range) return true;
   const bool negative = clean[0] == '-';
-  if (magnitude(clean) > 0) {
+  if (number.integer || magnitude(clean) > 0) {
     value =
         negative ? -std::numeric_limits<Real>::infinity() : std::numeric_limits<Real>::infinity();
     return false;
@@ -160,7 +174,6 @@ ScannedNumber scanNumber(std::string_view text, std::size_t from) {
 
 double toDouble(const ScannedNumber& number) {
   if (!number.found) return 0;
-  if (number.integer) return number.integerValue;
   double value = 0;
   convert(number, value);
   return value;
@@ -169,11 +182,6 @@ double toDouble(const ScannedNumber& number) {
 bool toFloat(const ScannedNumber& number, float& value) {
   value = 0;
   if (!number.found) return true;
-  if (number.integer) {
-    if (number.integerValue > std::numeric_limits<float>::max()) return false;
-    value = static_cast<float>(number.integerValue);
-    return true;
-  }
   return convert(number, value);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,28 @@ TEST_F(LineEditorTest, The256thCharacterBeepsAndIsDropped) {
   EXPECT_EQ(enter(chars(full) + kHome + "y"), "y" + full.substr(1));
   EXPECT_EQ(enter(chars(full) + kHome + kIns + "y"), full);
   EXPECT_EQ(script.beeps(), 2);
+}
+
+TEST_F(LineEditorTest, TabNearTheLimitTypesTheBlanksThatFitAndBeepsOnce) {
+  struct Case {
+    const char* name;
+    Keys keys;
+    std::string text;
+  };
+  const std::string full(255, 'x');
+  const Case cases[] = {
+      {"at 250 of 6 blanks 5 fit", chars(std::string(250, 'x')) + charKey(kTab),
+       std::string(250, 'x') + "     "},
+      {"inserting into a full text", chars(full) + kHome + kIns + charKey(kTab), full},
+      {"overwriting up to the end", chars(full) + kLeft + kLeft + charKey(kTab),
+       full.substr(0, 253) + "  "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int beepsBefore = script.beeps();
+    EXPECT_EQ(enter(c.keys), c.text);
+    EXPECT_EQ(script.beeps() - beepsBefore, 1);
+  }
 }
 
 TEST_F(LineEditorTest, BlanksCoverWhatAShortenedTextLeaves) {
@@ -234,12 +258,48 @@ TEST_F(NumberEntryTest, ValidEntries) {
       {"1e-50\r", 0.0F},
       {"3.4028235E38\r", 3.4028235E38F},
       {"1.00000005960464477550\r", 1.00000011920928955078F},  // just past the halfway point
+      {"3.40282356e38\r", std::numeric_limits<float>::max()},  // below half an ulp beyond
+      // Integers round once, to the nearest single: just below half an ulp
+      // beyond the largest, and just above half an ulp beyond 2^81.
+      {"&HFFFFFF7FFFFFFFFFFFFFFFFFFFFFFFFF\r", std::numeric_limits<float>::max()},
+      {"&HFFFFFF40000000000000000000000000\r", std::numeric_limits<float>::max()},
+      {"&H200000200000000000001\r", std::ldexp(1.0F, 81) + std::ldexp(1.0F, 58)},
+      {"&O1000000010000000000000000001\r", std::ldexp(1.0F, 81) + std::ldexp(1.0F, 58)},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(entered(c.typed), c.value) << c.typed;
     EXPECT_EQ(row(1).find("Redo"), std::string::npos) << c.typed;
     console.clearScreen();
   }
+}
+
+// A refused entry over two rows gets its messages below the whole text, also
+// when Enter was pressed on its first row; an accepted one keeps the cursor.
+TEST_F(NumberEntryTest, MessagesGoBelowAWrappedEntryWhereverEnterWasPressed) {
+  struct Case {
+    std::string typed;
+    std::vector<std::string> rows;  // rows 5 on
+  };
+  const std::string ones(85, '1');
+  const Case cases[] = {
+      {std::string(85, 'x'), {"? " + std::string(78, 'x'), "xxxxxxx", "Redo from start", "? 7"}},
+      {ones + "e39", {"? " + ones.substr(0, 78), "1111111e39", "Overflow", "Redo from start",
+                      "? 7"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    console.clearScreen();
+    console.locate(5, 1);
+    script.keys(c.typed).key(kHome).keys("\r7\r");
+    EXPECT_EQ(console.inputNumber("? "), 7.0F);
+    for (std::size_t i = 0; i < c.rows.size(); ++i)
+      EXPECT_EQ(row(5 + static_cast<int>(i)), c.rows[i]);
+  }
+  console.locate(5, 1);
+  script.keys("1" + std::string(85, ' ') + "2").key(kHome).enter();
+  EXPECT_EQ(console.inputNumber("? "), 12.0F);
+  EXPECT_EQ(screen().row(), 5);
+  EXPECT_EQ(screen().column(), 3);
 }
 
 TEST_F(NumberEntryTest, RejectedEntriesAreAskedAgainOnANewRow) {
@@ -251,7 +311,8 @@ TEST_F(NumberEntryTest, RejectedEntriesAreAskedAgainOnANewRow) {
                         {"abc", false},   {"12!", false},
                         {"-", false},     {"1E39", true},
                         {"-1e39", true},  {"&HFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF", true},
-                        {"1e400", true}};
+                        {"1e400", true},  {"3.4028236e38", true},
+                        {"&HFFFFFF80000000000000000000000000", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     console.clearScreen();
@@ -285,12 +346,25 @@ TEST_F(LineEditorTest, AnEntryOnRow25RunsOnIntoTheWindowBottom) {
   EXPECT_EQ(screen().column(), 3);
 }
 
-TEST_F(LineEditorTest, TextEndingInColumn80AboveTheBottomPutsTheCursorOnTheNextRow) {
-  console.locate(5, 1);
-  script.keys(std::string(78, 'a')).enter();
-  console.lineInput("P>");
-  EXPECT_EQ(screen().row(), 6);
-  EXPECT_EQ(screen().column(), 1);
+// Wherever the entry's row, Enter behind a text that ends in column 80 leaves
+// the wrap pending, so the caller's line end moves one row only.
+TEST_F(LineEditorTest, TextEndingInColumn80LeavesTheWrapPendingOnEveryRow) {
+  struct Case {
+    int row;
+    int nextRow;  // where the caller's line end puts the cursor
+  };
+  for (const Case c : {Case{10, 11}, Case{23, 23}, Case{25, 23}}) {
+    SCOPED_TRACE(c.row);
+    console.setScrollWindow(8, 23);
+    console.locate(c.row, 1);
+    script.keys(std::string(78, 'a')).enter();
+    console.lineInput("P>");
+    EXPECT_EQ(screen().column(), 81);
+    EXPECT_EQ(console.cursorRow(), c.nextRow);
+    console.writeLine("");
+    EXPECT_EQ(screen().row(), c.nextRow);
+    EXPECT_EQ(screen().column(), 1);
+  }
 }
 
 }  // namespace

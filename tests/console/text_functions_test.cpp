@@ -34,6 +34,10 @@ TEST(ParseNumberTest, ReadsTheLeadingNumber) {
       {"&18", 1},
       {"&9", 0},
       {"&H", 0},
+      {"&H200000000000018", 0x1p57 + 32},  // rounded once: 24 above 2^57 is nearer 32 than 0
+      {"&O10000000000000000030", 0x1p57 + 32},
+      {"+.5", 0.5},
+      {"1 E - 2", 0.01},
       {"abc", 0},
       {"150gr", 150},
       {"1,000", 1},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -67,7 +68,34 @@ INSTANTIATE_TEST_SUITE_P(Table, PictureTest, testing::Values(
     PictureCase{"###", 3.4028235e38f, "% 34E+37"},
     // The smallest subnormal has the longest expansion; it is below half of any place here.
     PictureCase{"###.###", std::numeric_limits<float>::denorm_min(), "  0.000"},
-    PictureCase{"Rg ##.# in", 7.25f, "Rg  7.3 in"}));
+    PictureCase{"Rg ##.# in", 7.25f, "Rg  7.3 in"},
+    // Either side of the half at each place, as held.
+    PictureCase{"###.##", 9.995f, "  9.99"},
+    PictureCase{"###.##", std::nextafter(0.005f, 1.0f), "  0.01"},
+    PictureCase{".###", 0.0005f, ".001"},
+    PictureCase{".###", std::nextafter(0.0005f, 0.0f), ".000"},
+    PictureCase{".###", -0.0005f, "%-.001"},
+    PictureCase{"###", 0.5f, "  1"},
+    PictureCase{"###", std::nextafter(0.5f, 0.0f), "  0"},
+    PictureCase{"###", -0.5f, " -1"},
+    PictureCase{"###", 999.5f, "%1000"},
+    PictureCase{"###", -99.5f, "%-100"},
+    // Overflow by four and by five positions, sign included.
+    PictureCase{"###", 9999999.0f, "%9999999"},
+    PictureCase{"###", 10000000.0f, "% 10E+06"},
+    PictureCase{"###", -999999.0f, "%-999999"},
+    PictureCase{"###", -1000000.0f, "%-10E+05"},
+    // The exponent form of every picture in use.
+    PictureCase{".###", 1e10f, "%.100E+11"},
+    PictureCase{"###", 1e10f, "% 10E+09"},
+    PictureCase{" ####", 1e10f, " % 100E+08"},
+    PictureCase{"####", 1e10f, "% 100E+08"},
+    PictureCase{"###.##", 1e10f, "% 10.00E+09"},
+    PictureCase{"###.###", 1e10f, "% 10.000E+09"},
+    PictureCase{"  #### ", 1e10f, "  % 100E+08 "},
+    PictureCase{"####.##", 1e10f, "% 100.00E+08"},
+    PictureCase{"####.##", -3.4028235e38f, "%-340.28E+36"},
+    PictureCase{".###", 3.4028235e38f, "%.340E+39"}));
 
 struct PlainCase {
   float value;
@@ -98,7 +126,16 @@ INSTANTIATE_TEST_SUITE_P(Table, PlainNumberTest, testing::Values(
     PlainCase{-100, "-100"},
     PlainCase{99.5f, " 99.5"},
     PlainCase{3.4028235e38f, " 3.402823E+38"},
-    PlainCase{std::numeric_limits<float>::denorm_min(), " 1.401298E-45"}));
+    PlainCase{std::numeric_limits<float>::denorm_min(), " 1.401298E-45"},
+    PlainCase{123456.75f, " 123456.8"},
+    PlainCase{1234567.5f, " 1234568"},
+    PlainCase{9999999.0f, " 9999999"},
+    PlainCase{99999995.0f, " 9.999999E+07"},
+    PlainCase{0.1f, " .1"},
+    PlainCase{0.000001f, " .000001"},
+    PlainCase{-0.000123f, "-.000123"},
+    PlainCase{0.00000005f, " 5E-08"},
+    PlainCase{1e-8f, " 1E-08"}));
 
 TEST(FormatPicture, DecidesOnTheValueAsHeldNotOnItsDecimalName) {
   // 2.675 and 999.995 lie just below their halves, 0.125 exactly on its.
