@@ -1,0 +1,142 @@
+#include "ingalls_agreement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <optional>
+
+#include "calculator_state.h"
+#include "trajectory.h"
+
+namespace zanto::ingalls {
+
+namespace {
+
+// splitmix64: tiny, and unlike the standard distributions it gives the same
+// numbers with every standard library.
+class LoadRandom {
+ public:
+  explicit LoadRandom(std::uint64_t seed) : state_(seed) {}
+
+  int between(int low, int high) {
+    const auto span = static_cast<std::uint64_t>(high - low + 1);
+    return low + static_cast<int>(next() % span);
+  }
+
+ private:
+  std::uint64_t next() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
+  }
+
+  std::uint64_t state_;
+};
+
+constexpr std::uint64_t kLoadSeed = 20261222;
+constexpr double kInfinite = std::numeric_limits<double>::infinity();
+
+bool inBand(const VelocityBand& band, float v) { return v > band.lowerFps && v <= band.upperFps; }
+
+}  // namespace
+
+const std::array<VelocityBand, 7> kVelocityBands{{
+    {"above 2600", 2600, 4000},
+    {"1800 - 2600", 1800, 2600},
+    {"1370 - 1800", 1370, 1800},
+    {"1230 - 1370", 1230, 1370},
+    {"970 - 1230", 970, 1230},
+    {"790 - 970", 790, 970},
+    {"250 - 790", 0, 790},  // nothing slower than 250 ft/s is compared
+}};
+
+std::vector<AgreementLoad> agreementLoads(std::size_t count) {
+  LoadRandom random(kLoadSeed);
+  std::vector<AgreementLoad> loads;
+  loads.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const float coefficient = static_cast<float>(random.between(50, 950)) / 1000.0f;
+    const auto muzzleVelocity = static_cast<float>(random.between(301, 4000));
+    const auto rangeScale = static_cast<float>(random.between(1, 2));
+    loads.push_back({coefficient, muzzleVelocity, rangeScale});
+  }
+  return loads;
+}
+
+std::vector<RowAgreement> compareWithReference(const SpaceTimeTable& table,
+                                               const AgreementLoad& load) {
+  CalculatorState state;
+  state.ballisticCoefficient = load.coefficient;
+  state.bulletWeightLb = 150.0f / 7000.0f;
+  state.muzzleVelocity = load.muzzleVelocity;
+  state.rangeScale = load.rangeScale;
+  state.maxRangeYards = 500 * load.rangeScale;
+  state.currentVelocity = state.muzzleVelocity + state.velocityHalfStep;
+  state.nextRowFt = 0;
+  state.distanceFt = 0;
+  state.flightTimeSec = 0;
+
+  RowTable rowTable;
+  std::vector<RowAgreement> compared;
+  startTrajectory(state);
+  for (int call = 0; call < kTableRows; ++call) {
+    const RowResult result = nextTrajectoryRow(state, rowTable);
+    const TrajectoryRow& row = result.row;
+    if (result.rowIndex > 0 && result.reached && row.velocityFps >= kSlowestComparedFps) {
+      const double distanceFt = 150.0 * load.rangeScale * result.rowIndex;
+      const std::optional<ReferencePoint> reference =
+          referenceAt(table, load.coefficient, load.muzzleVelocity, distanceFt);
+      if (reference) {
+        compared.push_back({row.velocityFps, row.velocityFps / reference->velocityFps - 1,
+                            row.timeSec / reference->timeSec - 1});
+      } else {
+        compared.push_back({row.velocityFps, kInfinite, kInfinite});
+      }
+    }
+    if (result.complete) break;
+  }
+  return compared;
+}
+
+std::vector<RowAgreement> compareAllLoads(const SpaceTimeTable& table) {
+  std::vector<RowAgreement> all;
+  for (const AgreementLoad& load : agreementLoads()) {
+    const std::vector<RowAgreement> rows = compareWithReference(table, load);
+    all.insert(all.end(), rows.begin(), rows.end());
+  }
+  return all;
+}
+
+Spread spreadOf(std::vector<double> diffs) {
+  if (diffs.empty()) return {};
+  for (double& d : diffs) d = std::fabs(d);
+  std::sort(diffs.begin(), diffs.end());
+  const auto rank = [&](double p) {
+    const auto n = static_cast<double>(diffs.size());
+    const auto index = static_cast<std::size_t>(std::ceil(p * n)) - 1;
+    return diffs[std::min(index, diffs.size() - 1)];
+  };
+  return {rank(0.5), rank(0.95), diffs.back()};
+}
+
+BandAgreement agreementOf(const std::vector<RowAgreement>& rows) {
+  std::vector<double> velocity;
+  std::vector<double> time;
+  for (const RowAgreement& row : rows) {
+    velocity.push_back(row.velocityDiff);
+    time.push_back(row.timeDiff);
+  }
+  return {rows.size(), spreadOf(velocity), spreadOf(time)};
+}
+
+BandAgreement agreementOf(const std::vector<RowAgreement>& rows, const VelocityBand& band) {
+  std::vector<RowAgreement> inside;
+  std::copy_if(rows.begin(), rows.end(), std::back_inserter(inside),
+               [&](const RowAgreement& row) { return inBand(band, row.velocityFps); });
+  return agreementOf(inside);
+}
+
+}  // namespace zanto::ingalls
