@@ -32,13 +32,16 @@ int main(int argc, char** argv) {
 
   const std::vector<ing::RowAgreement> rows = ing::compareAllLoads(table);
   std::printf("Trajectory table against the Ingalls space and time tables\n");
-  std::printf("%zu loads, rows from 50 yd on at %.0f ft/s or faster\n",
+  std::printf("%zu loads, every row beyond the muzzle at %.0f ft/s or faster\n",
               ing::agreementLoads().size(), static_cast<double>(ing::kSlowestComparedFps));
   std::printf("|relative difference|, per cent\n\n");
   std::printf("Band, ft/s     Rows   ------- velocity -------   ------ time ------\n");
   std::printf("                       median     95%%   worst   median    95%%  worst\n");
   for (const ing::VelocityBand& band : ing::kVelocityBands)
     printLine(band.label, ing::agreementOf(rows, band));
-  printLine("all rows", ing::agreementOf(rows));
+  const ing::BandAgreement all = ing::agreementOf(rows);
+  printLine("all rows", all);
+  std::printf("\nLargest differences: velocity %.2f ft/s, time %.4f s\n", all.worstVelocityFps,
+              all.worstTimeSec);
   return 0;
 }

@@ -91,9 +91,11 @@ std::vector<RowAgreement> compareWithReference(const SpaceTimeTable& table,
           referenceAt(table, load.coefficient, load.muzzleVelocity, distanceFt);
       if (reference) {
         compared.push_back({row.velocityFps, row.velocityFps / reference->velocityFps - 1,
-                            row.timeSec / reference->timeSec - 1});
+                            row.timeSec / reference->timeSec - 1,
+                            row.velocityFps - reference->velocityFps,
+                            row.timeSec - reference->timeSec});
       } else {
-        compared.push_back({row.velocityFps, kInfinite, kInfinite});
+        compared.push_back({row.velocityFps, kInfinite, kInfinite, kInfinite, kInfinite});
       }
     }
     if (result.complete) break;
@@ -125,11 +127,17 @@ Spread spreadOf(std::vector<double> diffs) {
 BandAgreement agreementOf(const std::vector<RowAgreement>& rows) {
   std::vector<double> velocity;
   std::vector<double> time;
+  BandAgreement agreement;
   for (const RowAgreement& row : rows) {
     velocity.push_back(row.velocityDiff);
     time.push_back(row.timeDiff);
+    agreement.worstVelocityFps = std::max(agreement.worstVelocityFps, std::fabs(row.velocityDiffFps));
+    agreement.worstTimeSec = std::max(agreement.worstTimeSec, std::fabs(row.timeDiffSec));
   }
-  return {rows.size(), spreadOf(velocity), spreadOf(time)};
+  agreement.rows = rows.size();
+  agreement.velocity = spreadOf(velocity);
+  agreement.time = spreadOf(time);
+  return agreement;
 }
 
 BandAgreement agreementOf(const std::vector<RowAgreement>& rows, const VelocityBand& band) {

@@ -27,9 +27,11 @@ std::vector<AgreementLoad> agreementLoads(std::size_t count = 400);
 inline constexpr float kSlowestComparedFps = 250;
 
 struct RowAgreement {
-  float velocityFps;    // the table's remaining velocity
-  double velocityDiff;  // (table - reference) / reference
-  double timeDiff;      // likewise for the time of flight
+  float velocityFps;       // the table's remaining velocity
+  double velocityDiff;     // (table - reference) / reference
+  double timeDiff;         // likewise for the time of flight
+  double velocityDiffFps;  // table - reference
+  double timeDiffSec;
 };
 
 // Every reached row beyond the muzzle at or above kSlowestComparedFps. A row
@@ -58,8 +60,10 @@ Spread spreadOf(std::vector<double> diffs);
 
 struct BandAgreement {
   std::size_t rows = 0;
-  Spread velocity;
-  Spread time;
+  Spread velocity;  // relative
+  Spread time;      // relative
+  double worstVelocityFps = 0;
+  double worstTimeSec = 0;
 };
 
 BandAgreement agreementOf(const std::vector<RowAgreement>& rows);
