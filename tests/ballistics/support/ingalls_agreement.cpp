@@ -53,6 +53,9 @@ const std::array<VelocityBand, 7> kVelocityBands{{
     {"250 - 790", 0, 790},  // nothing slower than 250 ft/s is compared
 }};
 
+// Bullets of small arms mostly lie between 0.1 and 0.7. The span runs past both
+// ends so that blunt, slow loads reach the table's slow end (their late rows
+// drop out below 250 ft/s); below 0.05 hardly a row would be left to compare.
 std::vector<AgreementLoad> agreementLoads(std::size_t count) {
   LoadRandom random(kLoadSeed);
   std::vector<AgreementLoad> loads;

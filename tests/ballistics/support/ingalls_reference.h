@@ -23,7 +23,8 @@ using SpaceTimeTable = std::vector<SpaceTimeRow>;
 SpaceTimeTable parseSpaceTimeTable(std::istream& in);
 SpaceTimeTable loadSpaceTimeTable(const std::string& path);
 
-// The copy kept in the repository, so a fresh clone needs nothing outside it.
+// The copy kept in the repository, so a fresh clone needs nothing outside it
+// (found through ZANTO_SOURCE_DIR, which the build defines).
 std::string bundledTablePath();
 
 struct ReferencePoint {
