@@ -5,6 +5,15 @@
 
 namespace zanto {
 
+// The standard conditions at the gun altitude and the factor they give.
+struct MetroCorrection {
+  float standardTemperatureF = 0;  // Ts
+  float standardPressureInHg = 0;  // Ps
+  float altitudeFactor = 0;        // F
+  float factor = 0;                // k
+};
+
+MetroCorrection metroCorrection(float temperatureF, float pressureInHg, float altitudeFt);
 float metroCorrectionFactor(float temperatureF, float pressureInHg, float altitudeFt);
 // False for conditions that give no usable coefficient: a factor at or below 0
 // (pressure at or above twice the standard pressure at the altitude), or a
