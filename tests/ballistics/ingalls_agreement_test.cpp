@@ -38,16 +38,16 @@ class IngallsAgreement : public ::testing::Test {
 std::vector<RowAgreement> IngallsAgreement::rows_;
 
 TEST(IngallsAgreementLoads, AreAcceptedEntriesAndRepeat) {
-  const std::vector<AgreementLoad> loads = agreementLoads();
+  const std::vector<Load> loads = agreementLoads();
   ASSERT_EQ(loads.size(), 400u);
   std::set<float> scales;
-  for (const AgreementLoad& load : loads) {
+  for (const Load& load : loads) {
     EXPECT_TRUE(load.coefficient > 0 && load.coefficient < 1) << load.coefficient;
     EXPECT_TRUE(load.muzzleVelocity > 300 && load.muzzleVelocity <= 4000) << load.muzzleVelocity;
     scales.insert(load.rangeScale);
   }
   EXPECT_EQ(scales, (std::set<float>{1, 2}));
-  const std::vector<AgreementLoad> again = agreementLoads();
+  const std::vector<Load> again = agreementLoads();
   EXPECT_EQ(again.front().coefficient, loads.front().coefficient);
   EXPECT_EQ(again.back().muzzleVelocity, loads.back().muzzleVelocity);
 }

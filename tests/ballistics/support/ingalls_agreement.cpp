@@ -7,8 +7,6 @@
 #include <limits>
 #include <optional>
 
-#include "calculator_state.h"
-#include "trajectory.h"
 
 namespace zanto::ingalls {
 
@@ -56,37 +54,24 @@ const std::array<VelocityBand, 7> kVelocityBands{{
 // Bullets of small arms mostly lie between 0.1 and 0.7. The span runs past both
 // ends so that blunt, slow loads reach the table's slow end (their late rows
 // drop out below 250 ft/s); below 0.05 hardly a row would be left to compare.
-std::vector<AgreementLoad> agreementLoads(std::size_t count) {
+std::vector<Load> agreementLoads(std::size_t count) {
   LoadRandom random(kLoadSeed);
-  std::vector<AgreementLoad> loads;
+  std::vector<Load> loads;
   loads.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     const float coefficient = static_cast<float>(random.between(50, 950)) / 1000.0f;
     const auto muzzleVelocity = static_cast<float>(random.between(301, 4000));
     const auto rangeScale = static_cast<float>(random.between(1, 2));
-    loads.push_back({coefficient, muzzleVelocity, rangeScale});
+    loads.push_back({coefficient, muzzleVelocity, 150, rangeScale});
   }
   return loads;
 }
 
-std::vector<RowAgreement> compareWithReference(const SpaceTimeTable& table,
-                                               const AgreementLoad& load) {
-  CalculatorState state;
-  state.ballisticCoefficient = load.coefficient;
-  state.bulletWeightLb = 150.0f / 7000.0f;
-  state.muzzleVelocity = load.muzzleVelocity;
-  state.rangeScale = load.rangeScale;
-  state.maxRangeYards = 500 * load.rangeScale;
-  state.currentVelocity = state.muzzleVelocity + state.velocityHalfStep;
-  state.nextRowFt = 0;
-  state.distanceFt = 0;
-  state.flightTimeSec = 0;
-
-  RowTable rowTable;
+std::vector<RowAgreement> compareWithReference(const SpaceTimeTable& table, const Load& load) {
+  const ComputedTable computed = computeTable(load);
   std::vector<RowAgreement> compared;
-  startTrajectory(state);
-  for (int call = 0; call < kTableRows; ++call) {
-    const RowResult result = nextTrajectoryRow(state, rowTable);
+  for (int call = 0; call < computed.calls; ++call) {
+    const RowResult& result = computed.rows[static_cast<std::size_t>(call)];
     const TrajectoryRow& row = result.row;
     if (result.rowIndex > 0 && result.reached && row.velocityFps >= kSlowestComparedFps) {
       const double distanceFt = 150.0 * load.rangeScale * result.rowIndex;
@@ -101,14 +86,13 @@ std::vector<RowAgreement> compareWithReference(const SpaceTimeTable& table,
         compared.push_back({row.velocityFps, kInfinite, kInfinite, kInfinite, kInfinite});
       }
     }
-    if (result.complete) break;
   }
   return compared;
 }
 
 std::vector<RowAgreement> compareAllLoads(const SpaceTimeTable& table) {
   std::vector<RowAgreement> all;
-  for (const AgreementLoad& load : agreementLoads()) {
+  for (const Load& load : agreementLoads()) {
     const std::vector<RowAgreement> rows = compareWithReference(table, load);
     all.insert(all.end(), rows.begin(), rows.end());
   }

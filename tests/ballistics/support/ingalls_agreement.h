@@ -8,19 +8,15 @@
 #include <vector>
 
 #include "ingalls_reference.h"
+#include "load.h"
 
 namespace zanto::ingalls {
 
-struct AgreementLoad {
-  float coefficient;
-  float muzzleVelocity;
-  float rangeScale;  // 1 for a 500-yard table, 2 for 1000 yards
-};
-
 // Loads as a user could type them: coefficient in thousandths from 0.050 to
-// 0.950, muzzle velocity in whole ft/s from 301 to 4000, either range. Same
-// loads on every machine (own generator, fixed seed).
-std::vector<AgreementLoad> agreementLoads(std::size_t count = 400);
+// 0.950, muzzle velocity in whole ft/s from 301 to 4000, either range, 150
+// grains (the weight moves neither velocity nor time). Same loads on every
+// machine (own generator, fixed seed).
+std::vector<Load> agreementLoads(std::size_t count = 400);
 
 // Rows slower than this are left out: the drag fit and the table part ways
 // there, and below 200 ft/s the table itself is extrapolated.
@@ -37,8 +33,7 @@ struct RowAgreement {
 // Every reached row beyond the muzzle at or above kSlowestComparedFps. A row
 // the reference cannot place (beyond its slowest velocity) gets infinite
 // differences, so it shows as a disagreement rather than vanishing.
-std::vector<RowAgreement> compareWithReference(const SpaceTimeTable& table,
-                                               const AgreementLoad& load);
+std::vector<RowAgreement> compareWithReference(const SpaceTimeTable& table, const Load& load);
 
 struct VelocityBand {
   const char* label;
