@@ -7,7 +7,6 @@
 #include <limits>
 #include <optional>
 
-
 namespace zanto::ingalls {
 
 namespace {
@@ -37,7 +36,9 @@ class LoadRandom {
 constexpr std::uint64_t kLoadSeed = 20261222;
 constexpr double kInfinite = std::numeric_limits<double>::infinity();
 
-bool inBand(const VelocityBand& band, float v) { return v > band.lowerFps && v <= band.upperFps; }
+bool inBand(const VelocityBand& band, float v) {
+  return v > band.lowerFps && v <= band.upperFps;
+}
 
 }  // namespace
 
@@ -118,7 +119,8 @@ BandAgreement agreementOf(const std::vector<RowAgreement>& rows) {
   for (const RowAgreement& row : rows) {
     velocity.push_back(row.velocityDiff);
     time.push_back(row.timeDiff);
-    agreement.worstVelocityFps = std::max(agreement.worstVelocityFps, std::fabs(row.velocityDiffFps));
+    agreement.worstVelocityFps =
+        std::max(agreement.worstVelocityFps, std::fabs(row.velocityDiffFps));
     agreement.worstTimeSec = std::max(agreement.worstTimeSec, std::fabs(row.timeDiffSec));
   }
   agreement.rows = rows.size();

@@ -27,7 +27,9 @@ std::vector<double> splitNumbers(const std::string& line, int lineNumber) {
   return fields;
 }
 
-double lerp(double a, double b, double f) { return a + (b - a) * f; }
+double lerp(double a, double b, double f) {
+  return a + (b - a) * f;
+}
 
 // Index i of the row pair (i, i + 1) that holds the value of a key rising along
 // the table, or empty outside the table.
@@ -70,7 +72,9 @@ SpaceTimeTable loadSpaceTimeTable(const std::string& path) {
   return parseSpaceTimeTable(in);
 }
 
-std::string bundledTablePath() { return ZANTO_SOURCE_DIR "/tests/data/ingalls-space-time.csv"; }
+std::string bundledTablePath() {
+  return ZANTO_SOURCE_DIR "/tests/data/ingalls-space-time.csv";
+}
 
 std::optional<ReferencePoint> referenceAt(const SpaceTimeTable& table, double coefficient,
                                           double muzzleVelocity, double distanceFt) {
