@@ -18,7 +18,7 @@ class LoadRandom {
   explicit LoadRandom(std::uint64_t seed) : state_(seed) {}
 
   int between(int low, int high) {
-    const auto span = static_cast<std::uint64_t>(high - low + 1);
+    const auto span = static_cast<std::uint64_t>(high - low) + 1;
     return low + static_cast<int>(next() % span);
   }
 
