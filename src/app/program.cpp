@@ -1,1 +1,250 @@
-// placeholder
+#include "program.h"
+
+#include <string>
+
+#include "calculator_state.h"
+#include "entry_fields.h"
+#include "report.h"
+#include "screens.h"
+#include "zero_command.h"
+
+namespace zanto {
+namespace {
+
+constexpr int kMessageColumn = 44;
+constexpr std::size_t kNextMenuWidth = 76;
+constexpr std::size_t kChangeMenuWidth = 78;
+
+std::string padded(std::string_view text, std::size_t width) {
+  std::string line(text);
+  line.resize(width, ' ');
+  return line;
+}
+
+void applyRestartDefaults(CalculatorState& state) {
+  state.correctionFactor = 1;
+  state.velocityHalfStep = 5;
+  state.maxRangeYards = 500;
+  state.outputDevice = kScreenDevice;
+  state.lastZeroYards = 0;
+  state.windSpeedMph = 10;
+  state.windAngleRad = 1.5707964f;
+  state.dragTableName = "Ingalls";
+}
+
+// The point in the run that the driver goes to next.
+enum class Step { newInput, loadEntry, atmosphereEntry, rangeEntry, table, nextMenu, changeMenu,
+                  print, quit };
+
+class Driver {
+ public:
+  Driver(Console& console, Channels& channels, PrinterPort& port)
+      : console_(console), channels_(channels), port_(port) {}
+
+  void run() {
+    state_.printedLines = 0;
+    state_.reentryMode = ReentryMode::none;
+    Step step = Step::newInput;
+    for (;;) step = perform(step);
+  }
+
+ private:
+  Step perform(Step step) {
+    switch (step) {
+      case Step::newInput: return newInput();
+      case Step::loadEntry: return loadEntry();
+      case Step::atmosphereEntry: return atmosphereEntry();
+      case Step::rangeEntry: return rangeEntry();
+      case Step::table: return table();
+      case Step::nextMenu: return nextMenu();
+      case Step::changeMenu: return changeMenu();
+      case Step::print: return printCommand();
+      case Step::quit: quitProgram();
+    }
+    return Step::nextMenu;
+  }
+
+  Step newInput() {
+    applyRestartDefaults(state_);
+    console_.hideKeyLine();
+    if (state_.reentryMode == ReentryMode::restart) showRestartScreen(console_);
+    else showTitleScreen(console_);
+    return Step::loadEntry;
+  }
+
+  Step loadEntry() {
+    enterLoad(console_, state_);
+    return askStandardConditions(console_, state_) ? Step::atmosphereEntry : Step::rangeEntry;
+  }
+
+  Step atmosphereEntry() {
+    enterAtmosphere(console_, state_);
+    applyMetroCorrection(console_, state_);
+    if (state_.reentryMode != ReentryMode::metro) return Step::rangeEntry;
+    startScreenTable();
+    return Step::table;
+  }
+
+  Step rangeEntry() {
+    enterMaxRange(console_, state_);
+    if (state_.reentryMode == ReentryMode::range) {
+      startScreenTable();
+      return Step::table;
+    }
+    enterMuzzleVelocity(console_, state_);
+    resetTableStart();
+    console_.setScrollWindow(1, 24);
+    console_.clearScreen();
+    return Step::table;
+  }
+
+  void resetTableStart() {
+    state_.currentVelocity = state_.muzzleVelocity + state_.velocityHalfStep;
+    state_.nextRowFt = 0;
+  }
+
+  void startScreenTable() {
+    resetTableStart();
+    state_.distanceFt = 0;
+    state_.flightTimeSec = 0;
+    console_.clearScreen();
+  }
+
+  Step table() {
+    const bool toPrinter = state_.outputDevice == kPrinterDevice;
+    writeReport(console_, channels_, state_, rows_);
+    finishTable();
+    if (toPrinter && channels_.takePrinterFailure()) reportPrintFailure();
+    return Step::nextMenu;
+  }
+
+  void finishTable() {
+    state_.zeroRangeYards = 0;
+    channels_.closeAllChannels();
+    state_.outputDevice = kScreenDevice;
+    state_.distanceFt = 0;
+    state_.flightTimeSec = 0;
+  }
+
+  // The screen table once more, for the Zero command when its entry disturbed the screen.
+  void redrawTable() {
+    startScreenTable();
+    writeReport(console_, channels_, state_, rows_);
+    finishTable();
+  }
+
+  void showMessage(std::string_view text, int seconds) {
+    console_.locate(menuRow(state_), kMessageColumn);
+    console_.setColor(0, 7);
+    console_.writeText(text);
+    console_.setColor(7, 0);
+    if (seconds > 0) console_.pause(seconds);
+  }
+
+  // What reached the paper is unknown, so the failed table is not counted: the page
+  // accounting stays as it was before the Print command.
+  void reportPrintFailure() {
+    state_.printedLines = printedLinesBeforePrint_;
+    showMessage("* Print Failed *", 2);
+  }
+
+  char readMenuKey(std::string_view menu, std::size_t width) {
+    console_.locate(menuRow(state_), 1);
+    console_.writeText(padded(menu, width));
+    return toUpper(std::string(1, static_cast<char>(console_.waitKey())))[0];
+  }
+
+  Step nextMenu() {
+    for (;;) {
+      switch (readMenuKey("Next: [C]hange [P]rint [Q]uit", kNextMenuWidth)) {
+        case 'C': return Step::changeMenu;
+        case 'P': return Step::print;
+        case 'Q': return Step::quit;
+        default: break;
+      }
+    }
+  }
+
+  void writeReentryHeading(std::string_view heading) {
+    console_.locate(3, 1);
+    console_.writeLine(heading);
+    console_.writeLine("---------------------------");
+    console_.writeLine("");
+  }
+
+  Step changeMenu() {
+    const char key = readMenuKey("Change: [M]etro [R]ange [Z]ero re[S]tart [ESC]",
+                                 kChangeMenuWidth);
+    switch (key) {
+      case 'M': state_.reentryMode = ReentryMode::metro; break;
+      case 'R': state_.reentryMode = ReentryMode::range; break;
+      case 'S': state_.reentryMode = ReentryMode::restart; break;
+      default: state_.reentryMode = ReentryMode::none; break;
+    }
+    switch (key) {
+      case 'M':
+        console_.clearScreen();
+        writeReentryHeading("Input New Metro Information");
+        return Step::atmosphereEntry;
+      case 'S':
+        console_.resetScrollWindow();
+        return Step::newInput;
+      case 'R':
+        console_.clearScreen();
+        state_.lastZeroYards = 0;
+        writeReentryHeading("Input New Range Information");
+        return Step::rangeEntry;
+      case 'Z':
+        if (!zeroCommand(console_, channels_, state_, rows_, [this] { redrawTable(); })) {
+          return Step::changeMenu;
+        }
+        finishTable();
+        return Step::nextMenu;
+      default:
+        return Step::nextMenu;
+    }
+  }
+
+  Step printCommand() {
+    if (!port_.isReady(1)) {
+      showMessage("* Cannot Print *", 2);
+      return Step::nextMenu;
+    }
+    resetTableStart();
+    showMessage("* Printing *", 0);
+    state_.outputDevice = kPrinterDevice;
+    printedLinesBeforePrint_ = state_.printedLines;
+    state_.printedLines += 25;
+    console_.refresh();  // the message stands while the printer takes the table
+    return Step::table;
+  }
+
+  [[noreturn]] void quitProgram() {
+    showExitScreen(console_);
+    console_.clearScreen();
+    console_.endProgram();
+  }
+
+  Console& console_;
+  Channels& channels_;
+  PrinterPort& port_;
+  CalculatorState state_;
+  TableRows rows_;
+  int printedLinesBeforePrint_ = 0;
+};
+
+}  // namespace
+
+int runProgram(Console& console, PrinterSink& printer, PrinterPort& port) {
+  Channels channels(console, printer);
+  // The console must not keep a closer for channels that are gone, whichever way we leave.
+  struct CloserScope {
+    Console& console;
+    ~CloserScope() { console.setChannelCloser({}); }
+  } scope{console};
+  console.setChannelCloser([&channels] { channels.closeAllChannels(); });
+  Driver driver(console, channels, port);
+  return console.runGuarded([&driver] { driver.run(); });
+}
+
+}  // namespace zanto

@@ -7,6 +7,12 @@
 namespace zanto {
 
 float defaultZeroRange(const CalculatorState& state);
+// Rows the bullet did not reach (rows.reachedRows onwards) get a path of 0.
 void computePath(const CalculatorState& state, RowTable& rows, float zeroYards);
+
+// The Zero command's tests of a typed zero range against the latest table:
+// notListed for " Use listed Rg ", cannotUse for " Cannot use" and the value.
+enum class ZeroVerdict { accepted, notListed, cannotUse };
+ZeroVerdict checkZeroEntry(float typed, float lastRowRange);
 
 }  // namespace zanto

@@ -24,6 +24,9 @@ struct RowTable {
   std::array<float, kTableRows> rangeYards{};
   std::array<float, kTableRows> dropInches{};
   std::array<float, kTableRows> pathInches{};
+  // Rows 0 to reachedRows - 1 hold values; the bullet came to rest before the
+  // others, which keep their range and a drop and path of 0.
+  int reachedRows = 0;
 };
 
 struct RowResult {

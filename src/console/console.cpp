@@ -1,1 +1,112 @@
-// placeholder
+#include "console.h"
+
+#include <chrono>
+#include <cmath>
+
+namespace zanto {
+
+namespace {
+
+// The PC timer runs at about 18.2 ticks a second.
+constexpr double kTicksPerSecond = 18.2;
+
+std::chrono::steady_clock::duration pauseLength(std::int32_t seconds) {
+  const auto n = static_cast<std::int64_t>(seconds);
+  const std::int64_t ticks = 18 * n + std::lround(static_cast<double>(n) / 5.0);
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(static_cast<double>(ticks) / kTicksPerSecond));
+}
+
+}  // namespace
+
+Console::Console(TerminalBackend& backend, Clock& clock) : backend_(backend), clock_(clock) {}
+
+void Console::drainBackend() {
+  while (const auto key = backend_.readKey(std::chrono::milliseconds(0))) queue_.push_back(*key);
+}
+
+Key Console::takeKey() {
+  while (queue_.empty()) {
+    backend_.present(screen_, cursor_);
+    if (const auto key = backend_.readKey(std::nullopt)) queue_.push_back(*key);
+  }
+  const Key key = queue_.front();
+  queue_.pop_front();
+  return key;
+}
+
+std::uint8_t Console::waitKey() {
+  cursor_ = CursorShape::hidden;
+  return takeKey().ch;
+}
+
+std::string Console::pollKey() {
+  drainBackend();
+  if (queue_.empty()) {
+    // A short look keeps a loop of polls from spinning the processor; the
+    // screen is drawn because such a loop is how the program waits.
+    backend_.present(screen_, CursorShape::hidden);
+    if (const auto key = backend_.readKey(std::chrono::milliseconds(10))) queue_.push_back(*key);
+    if (queue_.empty()) return "";
+  }
+  const Key key = queue_.front();
+  queue_.pop_front();
+  if (key.ch != 0) return std::string(1, static_cast<char>(key.ch));
+  return std::string{'\0', static_cast<char>(key.scan)};
+}
+
+void Console::pause(std::int32_t seconds) {
+  if (seconds < 0) return;
+  // Keys typed before the pause began are queued first so that they cannot end it.
+  drainBackend();
+  backend_.present(screen_, CursorShape::hidden);
+  if (seconds == 0) {
+    while (true) {
+      if (const auto key = backend_.readKey(std::nullopt)) {
+        queue_.push_back(*key);
+        return;
+      }
+    }
+  }
+  const auto deadline = clock_.now() + pauseLength(seconds);
+  while (true) {
+    const auto left = deadline - clock_.now();
+    if (left <= std::chrono::steady_clock::duration::zero()) return;
+    const auto timeout = std::chrono::ceil<std::chrono::milliseconds>(left);
+    if (const auto key = backend_.readKey(timeout)) {
+      queue_.push_back(*key);
+      return;
+    }
+  }
+}
+
+void Console::endProgram() {
+  closeChannels();
+  throw ProgramExit{0};
+}
+
+void Console::beep() { backend_.beep(); }
+
+void Console::refresh() { backend_.present(screen_, CursorShape::hidden); }
+
+void Console::closeChannels() {
+  if (closeChannels_) closeChannels_();
+}
+
+int Console::runGuarded(const std::function<void()>& body) {
+  try {
+    body();
+    return 0;
+  } catch (const ProgramExit& exit) {
+    return exit.status;
+  } catch (const IllegalFunctionCall& failure) {
+    screen_.lineEnd();
+    screen_.writeText(std::string("Illegal function call in ") + failure.what());
+    screen_.lineEnd();
+    closeChannels();
+    refresh();
+    return 255;
+  }
+}
+
+}  // namespace zanto

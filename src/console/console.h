@@ -50,6 +50,10 @@ class Console {
   // What closeAllChannels does; endProgram and *Break* run it.
   void setChannelCloser(std::function<void()> closer) { closeChannels_ = std::move(closer); }
   void closeChannels();
+  // Runs the program's body and turns its ways out into an exit status:
+  // ProgramExit gives its status; IllegalFunctionCall shows its message,
+  // closes the channels and gives 255.
+  int runGuarded(const std::function<void()>& body);
 
  private:
   // Moves every key the backend already has into the queue, without waiting.

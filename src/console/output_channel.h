@@ -63,7 +63,10 @@ class OutputChannel {
 // The open channels of the program.
 class Channels {
  public:
-  Channels(Console& console, PrinterSink& printer);
+  Channels(Console& console, PrinterSink& printer);  // becomes the console's channel closer
+  ~Channels();
+  Channels(const Channels&) = delete;
+  Channels& operator=(const Channels&) = delete;
   OutputChannel& openChannel(std::string_view device);  // "SCRN:" or "LPT1:"
   void closeAllChannels();
   // True when a printer channel closed since the last call failed somewhere.

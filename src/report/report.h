@@ -9,4 +9,26 @@ namespace zanto {
 
 class Console;
 
+// The latest table as the zero-data block needs it; lives for the whole run.
+struct TableRows {
+  RowTable rows;
+  int reachedRows = kTableRows;  // rows before the first one the bullet does not reach
+  bool pathShown = false;        // pathInches hold the path of the zero range on the screen
+};
+
+// The bottom row of the zero-data block's "Rg" line: the block's three rows and the
+// menu row below them always fit on the screen (row 25 being the last).
+inline constexpr int kLastZeroBlockRow = 22;
+
+// Writes one whole table on state.outputDevice, through a channel it opens and leaves
+// open for finishTable. On the screen it records zeroBlockRow and chooses the zero.
+void writeReport(Console& console, Channels& channels, CalculatorState& state, TableRows& table);
+// The "Rg", "Tj" and "=" lines; on the printer also the page accounting.
+void writeZeroBlock(Console& console, OutputChannel& channel, CalculatorState& state,
+                    const TableRows& table);
+// The row of the table for a zero range: the nearest, a half going to the even one.
+int zeroRowIndex(const CalculatorState& state, float zeroYards);
+// Whether the path can be drawn for this zero range: its row was reached.
+bool zeroRowReached(const CalculatorState& state, const TableRows& table, float zeroYards);
+
 }  // namespace zanto

@@ -1,0 +1,25 @@
+// The title, restart and exit screens that frame a run.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace zanto {
+
+class Console;
+
+// The product name in block letters (rows 2 to 5) and its base rule (row 6).
+const std::array<std::string, 5>& logoLines();
+const std::string& titleNotice();
+const std::array<std::string, 4>& contactLines();
+
+// Both leave the scrolling window at rows 8 to 23, the cursor at (8, 1), colours 7 on 0.
+void showTitleScreen(Console& console);
+void showRestartScreen(Console& console);
+// Clears the window, draws the exit screen and waits for any key.
+void showExitScreen(Console& console);
+// Writes the text on row 25, centred by the integer rule, without a line end.
+void centreFooter(Console& console, std::string_view text);
+
+}  // namespace zanto

@@ -1,0 +1,26 @@
+// The Zero command: another zero range among the listed ranges, the zero-data
+// block rewritten in place.
+#pragma once
+
+#include <functional>
+
+#include "calculator_state.h"
+#include "report.h"
+
+namespace zanto {
+
+class Console;
+class Channels;
+
+enum class ZeroVerdictKind { accepted, notListed, cannotUse };
+
+// Whether a typed zero range can be used for the latest table.
+ZeroVerdictKind checkZeroRange(const CalculatorState& state, const TableRows& table, float typed);
+
+// Returns whether the typed range was accepted. When the entry or the message runs off
+// the menu row (a long entry, "Redo from start", a long number), the screen may have
+// scrolled under the block: redrawTable then draws the whole table again.
+bool zeroCommand(Console& console, Channels& channels, CalculatorState& state, TableRows& table,
+                 const std::function<void()>& redrawTable);
+
+}  // namespace zanto

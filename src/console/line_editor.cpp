@@ -1,0 +1,227 @@
+// The line editor behind lineInput and inputNumber.
+#include <algorithm>
+#include <cstddef>
+#include <string>
+
+#include "console.h"
+#include "number_scan.h"
+
+namespace zanto {
+
+namespace {
+
+constexpr std::size_t kEntryLimit = 255;
+
+enum class Edit {
+  type, left, right, home, end, wordLeft, wordRight, backspace, del, cutToEnd, clear,
+  toggleInsert, tab, enter, stop, ignore, refuse
+};
+
+struct Binding {
+  std::uint8_t ch;    // the control character, or 0 for a key without one
+  std::uint8_t scan;  // the scan code when ch is 0
+  Edit edit;
+  bool endsInsert;
+};
+
+// Every key that does more than type its character. A key without a
+// character code that is not listed is refused with a beep; a control
+// character that is not listed is typed like any other.
+constexpr Binding kBindings[] = {
+    {0, scan::left, Edit::left, true},           {29, 0, Edit::left, true},
+    {0, scan::right, Edit::right, true},         {28, 0, Edit::right, true},
+    {0, scan::home, Edit::home, true},           {11, 0, Edit::home, true},
+    {0, scan::end, Edit::end, true},             {14, 0, Edit::end, true},
+    {0, scan::ctrlLeft, Edit::wordLeft, true},   {2, 0, Edit::wordLeft, true},
+    {0, scan::ctrlRight, Edit::wordRight, true}, {6, 0, Edit::wordRight, true},
+    {kBackspace, 0, Edit::backspace, false},     {127, 0, Edit::backspace, false},
+    {0, scan::del, Edit::del, false},
+    {0, scan::ctrlEnd, Edit::cutToEnd, true},    {5, 0, Edit::cutToEnd, true},
+    {kEscape, 0, Edit::clear, true},             {21, 0, Edit::clear, true},
+    {0, scan::insert, Edit::toggleInsert, false}, {18, 0, Edit::toggleInsert, false},
+    {kTab, 0, Edit::tab, false},
+    {kEnter, 0, Edit::enter, true},
+    {kCtrlC, 0, Edit::stop, false},
+    {10, 0, Edit::ignore, true},                 {20, 0, Edit::ignore, false},
+    {7, 0, Edit::refuse, false},                 {12, 0, Edit::refuse, false},
+    {30, 0, Edit::refuse, false},                {31, 0, Edit::refuse, false},
+    {0, scan::f1, Edit::ignore, false},          {0, scan::f2, Edit::ignore, false},
+    {0, scan::f3, Edit::ignore, false},          {0, scan::f4, Edit::ignore, false},
+    {0, scan::f5, Edit::ignore, false},          {0, scan::f6, Edit::ignore, false},
+    {0, scan::f7, Edit::ignore, false},          {0, scan::f8, Edit::ignore, false},
+    {0, scan::f9, Edit::ignore, false},          {0, scan::f10, Edit::ignore, false},
+    {0, scan::f11, Edit::ignore, false},         {0, scan::f12, Edit::ignore, false},
+};
+
+Binding bindingFor(Key key) {
+  for (const Binding& binding : kBindings) {
+    if (binding.ch == key.ch && (key.ch != 0 || binding.scan == key.scan)) return binding;
+  }
+  return Binding{key.ch, key.scan, key.ch == 0 ? Edit::refuse : Edit::type, false};
+}
+
+bool isWordChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// Shows the entry text on the screen, starting where it began, and follows
+// the window when the text scrolls it.
+class EntryEcho {
+ public:
+  explicit EntryEcho(Screen& screen) : screen_(screen), row_(screen.row()), col_(screen.column()) {}
+
+  void show(const std::string& before, const std::string& after, std::size_t pos) {
+    std::size_t from = 0;
+    while (from < before.size() && from < after.size() && before[from] == after[from]) ++from;
+    from = std::max(from, firstVisible());
+    const std::size_t length = std::max(before.size(), after.size());
+    if (from < length) {
+      moveTo(after, from);
+      for (std::size_t i = from; i < length; ++i)
+        put(i < after.size() ? static_cast<std::uint8_t>(after[i]) : std::uint8_t{' '});
+    }
+    moveTo(after, pos);
+  }
+
+  // Puts a character right after the cursor, as *Break* is.
+  void put(std::uint8_t ch) {
+    const bool scrolls = screen_.column() > kScreenColumns &&
+                         (screen_.row() == screen_.windowBottom() || screen_.row() == kScreenRows);
+    if (scrolls && row_ >= screen_.windowTop() && row_ <= screen_.windowBottom()) --row_;
+    screen_.putChar(ch);
+  }
+
+ private:
+  struct Place {
+    int row;
+    int col;
+  };
+
+  Place placeOf(std::size_t index) const {
+    const int offset = col_ - 1 + static_cast<int>(index);
+    return Place{row_ + offset / kScreenColumns, offset % kScreenColumns + 1};
+  }
+
+  bool onScreen(Place place) const {
+    return (place.row >= screen_.windowTop() && place.row <= screen_.windowBottom()) ||
+           (place.row == kScreenRows && row_ == kScreenRows);
+  }
+
+  // The first character not scrolled off the window's top.
+  std::size_t firstVisible() const {
+    if (row_ >= screen_.windowTop()) return 0;
+    return static_cast<std::size_t>((screen_.windowTop() - row_) * kScreenColumns - (col_ - 1));
+  }
+
+  // The cursor to the cell of the index; the cell after a text that ends in
+  // column 80 of the window's last row is the pending wrap behind it.
+  void moveTo(const std::string& text, std::size_t index) {
+    const Place place = placeOf(index);
+    if (onScreen(place)) {
+      screen_.locate(place.row, place.col);
+    } else if (index > 0 && onScreen(placeOf(index - 1))) {
+      const Place last = placeOf(index - 1);
+      screen_.locate(last.row, last.col);
+      screen_.putChar(static_cast<std::uint8_t>(text[index - 1]));
+    }
+  }
+
+  Screen& screen_;
+  int row_;  // where the text's first character stands
+  int col_;
+};
+
+}  // namespace
+
+std::string Console::lineInput(std::string_view prompt) {
+  for (const char c : prompt) screen_.putChar(static_cast<std::uint8_t>(c));
+  if (screen_.column() > kScreenColumns) screen_.lineEnd();
+
+  EntryEcho echo(screen_);
+  std::string text;
+  std::size_t pos = 0;
+  bool insert = false;
+  auto type = [&](char c) {
+    if ((insert || pos == text.size()) && text.size() >= kEntryLimit) {
+      beep();
+      return;
+    }
+    if (insert || pos == text.size()) text.insert(pos, 1, c);
+    else text[pos] = c;
+    ++pos;
+  };
+
+  while (true) {
+    cursor_ = insert ? CursorShape::halfBlock : CursorShape::underline;
+    const Key key = takeKey();
+    const Binding binding = bindingFor(key);
+    if (binding.endsInsert) insert = false;
+    const std::string before = text;
+    switch (binding.edit) {
+      case Edit::type: type(static_cast<char>(key.ch)); break;
+      case Edit::left: pos -= pos > 0 ? 1 : 0; break;
+      case Edit::right:
+        if (pos == text.size()) type(' ');
+        else ++pos;
+        break;
+      case Edit::home: pos = 0; break;
+      case Edit::end: pos = text.size(); break;
+      case Edit::wordLeft:
+        while (pos > 0 && !isWordChar(text[pos - 1])) --pos;
+        while (pos > 0 && isWordChar(text[pos - 1])) --pos;
+        break;
+      case Edit::wordRight:
+        while (pos < text.size() && isWordChar(text[pos])) ++pos;
+        while (pos < text.size() && !isWordChar(text[pos])) ++pos;
+        break;
+      case Edit::backspace:
+        if (pos > 0) text.erase(--pos, 1);
+        else if (!text.empty()) text.erase(0, 1);
+        break;
+      case Edit::del:
+        if (pos < text.size()) text.erase(pos, 1);
+        break;
+      case Edit::cutToEnd: text.erase(pos); break;
+      case Edit::clear:
+        text.clear();
+        pos = 0;
+        break;
+      case Edit::toggleInsert: insert = !insert; break;
+      case Edit::tab:
+        for (std::size_t blanks = 8 - pos % 8; blanks > 0; --blanks) type(' ');
+        break;
+      case Edit::enter: cursor_ = CursorShape::hidden; return text;
+      case Edit::stop:
+        echo.show(before, text, text.size());
+        for (const char c : std::string_view("*Break*")) echo.put(static_cast<std::uint8_t>(c));
+        cursor_ = CursorShape::hidden;
+        closeChannels();
+        refresh();
+        throw ProgramExit{0};
+      case Edit::ignore: break;
+      case Edit::refuse: beep(); break;
+    }
+    echo.show(before, text, pos);
+  }
+}
+
+float Console::inputNumber(std::string_view prompt) {
+  while (true) {
+    const std::string entry = lineInput(prompt);
+    const std::size_t start = skipLeadingBlanks(entry, 0);
+    const ScannedNumber number = scanNumber(entry, start);
+    const bool complete = skipLeadingBlanks(entry, number.end) == entry.size();
+    float value = 0;
+    const bool inRange = toFloat(number, value);
+    if (complete && inRange) return value;
+    if (complete) {
+      screen_.lineEnd();
+      screen_.writeText("Overflow");
+    }
+    screen_.lineEnd();
+    screen_.writeText("Redo from start");
+    screen_.lineEnd();
+  }
+}
+
+}  // namespace zanto

@@ -1,0 +1,199 @@
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "console.h"
+#include "number_scan.h"
+
+namespace zanto {
+
+namespace {
+
+constexpr std::size_t kNumberTextLimit = 128;
+
+bool isLeadingBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool isInnerBlank(char c) { return isLeadingBlank(c) || c == '\r'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+int digitValue(char c, int base) {
+  int value = 99;
+  if (isDigit(c)) value = c - '0';
+  else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+  return value < base ? value : -1;
+}
+
+// &H1F, &O17 or &17. No digits after the prefix: not a number.
+ScannedNumber scanBasedInteger(std::string_view text, std::size_t from) {
+  ScannedNumber result;
+  std::size_t i = from + 1;
+  int base = 8;
+  if (i < text.size() && (text[i] == 'H' || text[i] == 'h')) {
+    base = 16;
+    ++i;
+  } else if (i < text.size() && (text[i] == 'O' || text[i] == 'o')) {
+    ++i;
+  }
+  const std::size_t digitsFrom = i;
+  double value = 0;
+  for (int d = 0; i < text.size() && (d = digitValue(text[i], base)) >= 0; ++i)
+    value = value * base + d;
+  if (i == digitsFrom) return ScannedNumber{false, from, false, 0, {}};
+  result.found = true;
+  result.end = i;
+  result.integer = true;
+  result.integerValue = value;
+  return result;
+}
+
+// Sign, digits with at most one point, optional E/D exponent; blanks between
+// the characters are dropped, so "2 700" reads as 2700.
+ScannedNumber scanDecimal(std::string_view text, std::size_t from) {
+  ScannedNumber result;
+  std::string& clean = result.decimal;
+  std::size_t i = from;
+  std::size_t end = from;
+  auto skipBlanks = [&] {
+    while (i < text.size() && isInnerBlank(text[i])) ++i;
+  };
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    if (text[i] == '-') clean += '-';
+    ++i;
+    skipBlanks();
+  }
+  bool digits = false;
+  bool point = false;
+  while (i < text.size() && (isDigit(text[i]) || (text[i] == '.' && !point))) {
+    digits = digits || isDigit(text[i]);
+    point = point || text[i] == '.';
+    clean += text[i++];
+    end = i;
+    skipBlanks();
+  }
+  if (!digits) return ScannedNumber{false, from, false, 0, {}};
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+    ++i;
+    end = i;
+    skipBlanks();
+    std::string exponent;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+      exponent += text[i++];
+      end = i;
+      skipBlanks();
+    }
+    std::size_t expDigits = 0;
+    while (i < text.size() && isDigit(text[i])) {
+      exponent += text[i++];
+      ++expDigits;
+      end = i;
+      skipBlanks();
+    }
+    if (expDigits > 0) clean += 'e' + exponent;
+  }
+  result.found = true;
+  result.end = end;
+  return result;
+}
+
+// The decimal exponent of the leading digit, to tell an overflow from an underflow.
+long long magnitude(const std::string& clean) {
+  long long leading = 0;
+  bool seenPoint = false;
+  bool seenNonZero = false;
+  std::size_t i = clean[0] == '-' ? 1 : 0;
+  for (; i < clean.size() && clean[i] != 'e'; ++i) {
+    if (clean[i] == '.') {
+      seenPoint = true;
+    } else if (!seenNonZero && clean[i] == '0') {
+      if (seenPoint) --leading;
+    } else if (!seenNonZero) {
+      seenNonZero = true;
+      if (seenPoint) --leading;
+    } else if (!seenPoint) {
+      ++leading;
+    }
+  }
+  if (!seenNonZero) return std::numeric_limits<long long>::min();
+  long long exponent = 0;
+  if (i < clean.size()) {
+    const bool negative = clean[i + 1] == '-';
+    for (std::size_t j = i + 1; j < clean.size(); ++j) {
+      if (!isDigit(clean[j])) continue;
+      exponent = std::min<long long>(exponent * 10 + (clean[j] - '0'), 1'000'000'000LL);
+    }
+    if (negative) exponent = -exponent;
+  }
+  return leading + exponent;
+}
+
+template <typename Real>
+bool convert(const ScannedNumber& number, Real& value) {
+  const std::string& clean = number.decimal;
+  const char* first = clean.data();
+  const char* last = clean.data() + clean.size();
+  const auto [ptr, error] = std::from_chars(first, last, value);
+  if (error != std::errc::result_out_of_range) return true;
+  const bool negative = clean[0] == '-';
+  if (magnitude(clean) > 0) {
+    value = negative ? -std::numeric_limits<Real>::infinity() : std::numeric_limits<Real>::infinity();
+    return false;
+  }
+  value = negative ? -Real(0) : Real(0);
+  return true;
+}
+
+}  // namespace
+
+std::size_t skipLeadingBlanks(std::string_view text, std::size_t from) {
+  while (from < text.size() && isLeadingBlank(text[from])) ++from;
+  return from;
+}
+
+ScannedNumber scanNumber(std::string_view text, std::size_t from) {
+  if (from < text.size() && text[from] == '&') return scanBasedInteger(text, from);
+  return scanDecimal(text, from);
+}
+
+double toDouble(const ScannedNumber& number) {
+  if (!number.found) return 0;
+  if (number.integer) return number.integerValue;
+  double value = 0;
+  convert(number, value);
+  return value;
+}
+
+bool toFloat(const ScannedNumber& number, float& value) {
+  value = 0;
+  if (!number.found) return true;
+  if (number.integer) {
+    if (number.integerValue > std::numeric_limits<float>::max()) return false;
+    value = static_cast<float>(number.integerValue);
+    return true;
+  }
+  return convert(number, value);
+}
+
+double parseNumber(std::string_view text) {
+  std::size_t start = 0;
+  if (text.size() > kNumberTextLimit) {
+    while (start < text.size() && text[start] == ' ') ++start;
+    text = text.substr(start, kNumberTextLimit);
+    start = 0;
+  }
+  return toDouble(scanNumber(text, skipLeadingBlanks(text, start)));
+}
+
+std::string toUpper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return upper;
+}
+
+std::string repeatChar(int count, std::string_view text) {
+  if (text.empty() || count < 0)
+    throw IllegalFunctionCall("REPEAT " + std::to_string(count) + ",\"" + std::string(text) + "\"");
+  return std::string(static_cast<std::size_t>(count), text[0]);
+}
+
+}  // namespace zanto

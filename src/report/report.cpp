@@ -1,0 +1,209 @@
+#include "report.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "console.h"
+#include "number_format.h"
+#include "sight_in.h"
+
+namespace zanto {
+namespace {
+
+constexpr int kIndent = 9;
+constexpr int kTableNameColumn = 56;
+constexpr std::size_t kIdentifierWidth = 29;
+constexpr int kRuleWidth = 80;
+constexpr int kCaptionColumn = 34;
+constexpr int kPageLines = 45;
+constexpr std::string_view kSpentRow = "-- velocity spent --";
+constexpr std::string_view kNoPath = "     --";
+
+float roundedWhole(float value) {
+  return static_cast<float>(std::floor(static_cast<double>(value) + 0.5));
+}
+
+struct RowColumn {
+  int tabStop;
+  std::string_view picture;
+  float (*value)(const TrajectoryRow& row);
+};
+
+const std::array<RowColumn, 7> kRowColumns{{
+    {9, " ####", [](const TrajectoryRow& r) { return roundedWhole(r.rangeYd); }},
+    {18, "####", [](const TrajectoryRow& r) { return roundedWhole(r.velocityFps); }},
+    {28, "####", [](const TrajectoryRow& r) { return roundedWhole(r.energyFtLb); }},
+    {37, "###.##", [](const TrajectoryRow& r) { return r.maxHeightIn; }},
+    {48, "###.##", [](const TrajectoryRow& r) { return r.dropIn; }},
+    {56, "###.##", [](const TrajectoryRow& r) { return r.deflectionIn; }},
+    {63, "###.###", [](const TrajectoryRow& r) { return r.timeSec; }},
+}};
+
+constexpr std::array<std::string_view, 3> kHeadings{
+    "Range  R e m a i n i n g  Max. Height  Drop    Defl'n   Time",
+    "Yards  Velocity   Energy     Inches    Inches  10 MPH   Flght",
+    "-----  --------   ------  -----------  ------  ------   -----",
+};
+
+// Colours show on the screen only; the printer copy is the same whatever they are.
+void setColour(Console& console, const OutputChannel& channel, int fg) {
+  if (!channel.onPrinter()) console.setColor(fg, 0);
+}
+
+// The printer takes control bytes as commands, so none of the free text reaches it.
+std::string identifierText(const CalculatorState& state, bool forPrinter) {
+  std::string text = toUpper(state.identifier.substr(0, kIdentifierWidth));
+  if (forPrinter) {
+    for (char& c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 0x20 || byte == 0x7F) c = '?';
+    }
+  }
+  return text;
+}
+
+void writeHeader(Console& console, OutputChannel& out, const CalculatorState& state) {
+  setColour(console, out, 15);
+  out.tabTo(kIndent);
+  out.writeText(identifierText(state, out.onPrinter()));
+  setColour(console, out, 7);
+
+  out.tabTo(kIndent);
+  out.writeText("Ballistic coefficient ");
+  out.writeText(formatPicture(".###", state.ballisticCoefficient), false);
+  out.writeText(", ");
+  const auto grains = static_cast<float>(
+      std::floor(static_cast<double>(state.bulletWeightLb) * 7000 + 0.5));
+  out.writeText(formatPicture("###", grains), false);
+  out.writeText(" grain bullet, ");
+  out.tabTo(kTableNameColumn);
+  out.writeText(state.dragTableName);
+  out.writeLine(" Tables");
+
+  out.tabTo(kIndent);
+  out.writeText("TEMPERATURE:");
+  out.writeText(formatPlainNumber(state.temperatureF));
+  out.writeText("\xF8" "F   PRESSURE:");
+  out.writeText(formatPlainNumber(state.pressureInHg));
+  out.writeText("\"Hg   ALTITUDE:");
+  out.writeText(formatPlainNumber(std::floor(state.altitudeFt)));
+  out.writeText(" ");
+  out.writeLine("feet");
+
+  out.tabTo(kIndent);
+  out.writeLine(std::string(61, '-'));
+  for (std::string_view heading : kHeadings) {
+    out.tabTo(kIndent);
+    out.writeLine(heading);
+  }
+}
+
+void writeRow(OutputChannel& out, const RowResult& result) {
+  if (!result.reached) {
+    // The bullet never gets there: the range, and no invented values.
+    out.tabTo(kRowColumns[0].tabStop);
+    out.writeText(formatPicture(kRowColumns[0].picture, kRowColumns[0].value(result.row)), false);
+    out.tabTo(kRowColumns[1].tabStop);
+    out.writeLine(kSpentRow);
+    return;
+  }
+  for (const RowColumn& column : kRowColumns) {
+    out.tabTo(column.tabStop);
+    out.writeText(formatPicture(column.picture, column.value(result.row)), false);
+  }
+  out.lineEnd();
+}
+
+// With three or more extra lines the table would push the block and the menu off the
+// screen: the window scrolls up instead, so the block ends at row 24 and the menu is row 25.
+int placeZeroBlock(Console& console) {
+  const int ruleRow = console.screen().row();
+  const int excess = ruleRow - (kLastZeroBlockRow - 1);
+  if (excess <= 0) return console.cursorRow();
+  console.locate(console.screen().windowBottom(), 1);
+  for (int i = 0; i < excess; ++i) console.writeLine("");
+  return kLastZeroBlockRow;
+}
+
+}  // namespace
+
+int zeroRowIndex(const CalculatorState& state, float zeroYards) {
+  const double index = static_cast<double>(zeroYards) / (50 * static_cast<double>(state.rangeScale));
+  return static_cast<int>(std::nearbyint(index));
+}
+
+bool zeroRowReached(const CalculatorState& state, const TableRows& table, float zeroYards) {
+  const int index = zeroRowIndex(state, zeroYards);
+  return index >= 0 && index < table.reachedRows;
+}
+
+void writeReport(Console& console, Channels& channels, CalculatorState& state, TableRows& table) {
+  OutputChannel& out = channels.openChannel(state.outputDevice);
+  if (out.onPrinter()) out.writeLine("\r\r");
+  writeHeader(console, out, state);
+
+  table.reachedRows = kTableRows;
+  startTrajectory(state);
+  for (int i = 0; i < kTableRows; ++i) {
+    const RowResult result = nextTrajectoryRow(state, table.rows);
+    if (!result.reached) {
+      table.rows.rangeYards[static_cast<std::size_t>(result.rowIndex)] = result.row.rangeYd;
+      if (table.reachedRows == kTableRows) table.reachedRows = result.rowIndex;
+    }
+    writeRow(out, result);
+    if (result.complete) break;
+  }
+  out.writeText(std::string(kRuleWidth, '-'));
+
+  if (!out.onPrinter()) {
+    state.zeroBlockRow = placeZeroBlock(console);
+    console.locate(state.zeroBlockRow - 1, kCaptionColumn);
+    console.writeLine(" Zero Data ");
+    state.zeroRangeYards = defaultZeroRange(state);
+    table.pathShown = zeroRowReached(state, table, state.zeroRangeYards);
+    if (table.pathShown) computePath(state, table.rows, state.zeroRangeYards);
+  }
+  writeZeroBlock(console, out, state, table);
+}
+
+void writeZeroBlock(Console& console, OutputChannel& out, CalculatorState& state,
+                    const TableRows& table) {
+  const bool screen = !out.onPrinter();
+  if (screen) console.locate(state.zeroBlockRow, 1);
+  out.writeText("Rg");
+  for (std::size_t i = 0; i < kTableRows; ++i) {
+    const float range = table.rows.rangeYards[i];
+    setColour(console, out, range == state.zeroRangeYards ? 15 : 7);
+    out.writeText(formatPicture("  #### ", range), false);
+    setColour(console, out, 7);
+  }
+
+  if (screen) console.locate(state.zeroBlockRow + 1, 1);
+  else out.lineEnd();
+  out.writeText("Tj");
+  for (std::size_t i = 0; i < kTableRows; ++i) {
+    if (!table.pathShown || static_cast<int>(i) >= table.reachedRows) {
+      out.writeText(kNoPath, false);
+      continue;
+    }
+    const float path = table.rows.pathInches[i];
+    setColour(console, out, i >= 1 && path == 0 ? 15 : 7);
+    out.writeText(formatPicture("####.##", path), false);
+    setColour(console, out, 7);
+  }
+
+  if (screen) console.locate(state.zeroBlockRow + 2, 1);
+  else out.lineEnd();
+  out.writeText(std::string(kRuleWidth, '='));
+
+  if (screen) return;
+  if (state.printedLines >= kPageLines) {
+    out.writeLine("\f");
+    state.printedLines = 0;
+  } else {
+    out.writeLine("\r\r");
+  }
+}
+
+}  // namespace zanto

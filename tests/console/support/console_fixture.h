@@ -1,0 +1,43 @@
+// A console over a key script, with its channels and a memory printer.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "console.h"
+#include "output_channel.h"
+#include "scripted_backend.h"
+
+namespace zanto::test {
+
+using namespace std::chrono_literals;
+
+inline constexpr Key kLeft = extendedKey(scan::left), kRight = extendedKey(scan::right),
+                     kHome = extendedKey(scan::home), kEnd = extendedKey(scan::end),
+                     kIns = extendedKey(scan::insert), kDel = extendedKey(scan::del),
+                     kUp = extendedKey(scan::up), kCtrlLeft = extendedKey(scan::ctrlLeft),
+                     kCtrlRight = extendedKey(scan::ctrlRight),
+                     kCtrlEnd = extendedKey(scan::ctrlEnd);
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  Screen& screen() { return console.screen(); }
+  // The row's text without its trailing blanks.
+  std::string row(int r) {
+    std::string text = screen().rowText(r);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  }
+  double elapsedMs() {
+    return std::chrono::duration<double, std::milli>(script.now()).count();
+  }
+
+  ScriptedBackend script;
+  Console console{script, script};
+  MemoryPrinterSink printer;
+  Channels channels{console, printer};
+};
+
+}  // namespace zanto::test
