@@ -55,7 +55,7 @@ Scan scanDecimal(std::string_view s, std::size_t i) {
   if (p < s.size() && (s[p] == '+' || s[p] == '-')) r.cleaned += s[p++];
   bool point = false;
   for (;;) {
-    skip();
+    if (!r.cleaned.empty()) skip();  // only between characters of the number
     if (p < s.size() && isDigit(s[p])) r.cleaned += s[p++], r.mantissaDigits = true;
     else if (p < s.size() && s[p] == '.' && !point) r.cleaned += s[p++], point = true;
     else break;
