@@ -8,13 +8,20 @@ namespace zanto::fuzz {
 
 std::vector<Event> decodeEvents(const std::uint8_t* data, std::size_t size) {
   std::vector<Event> events;
+  bool ahead = false;
   for (std::size_t i = 0; i < size; ++i) {
     if (data[i] != 0) {
-      events.push_back({false, charKey(data[i])});
+      events.push_back({false, charKey(data[i]), ahead});
     } else if (i + 1 < size) {
       std::uint8_t code = data[++i];
-      events.push_back(code == 0xFF ? Event{true, {}} : Event{false, extendedKey(code)});
+      if (code == 0xFE) {
+        ahead = true;
+        continue;
+      }
+      events.push_back(code == 0xFF ? Event{true, {}, false}
+                                    : Event{false, extendedKey(code), ahead});
     }
+    ahead = false;
   }
   return events;
 }
@@ -43,8 +50,10 @@ void FuzzBackend::present(const Screen& screen, CursorShape cursor) {
 
 std::optional<Key> FuzzBackend::readKey(std::optional<std::chrono::milliseconds> timeout) {
   step();
-  // Keys arrive while the program waits; a look without waiting finds none.
-  if (timeout && timeout->count() <= 0) return std::nullopt;
+  // Keys arrive while the program waits; a look without waiting finds only
+  // a key typed ahead.
+  if (timeout && timeout->count() <= 0 && (next_ == events_.size() || !events_[next_].ahead))
+    return std::nullopt;
   while (next_ < events_.size() && events_[next_].idle && !timeout) ++next_;
   if (next_ == events_.size()) throw KeysExhausted{};
   const Event& e = events_[next_++];

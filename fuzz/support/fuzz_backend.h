@@ -14,12 +14,14 @@
 namespace zanto::fuzz {
 
 struct Event {
-  bool idle = false;  // no key: a wait with a time-out runs out
+  bool idle = false;   // no key: a wait with a time-out runs out
   Key key;
+  bool ahead = false;  // typed before the program looks: a look without waiting finds it
 };
 
-// Byte 0 opens a pair: 0, 0xFF is an idle event and 0, x the key without a
-// character with scan code x; every other byte is that character's key.
+// Byte 0 opens a pair: 0, 0xFF is an idle event, 0, 0xFE marks the next key
+// as typed ahead, and 0, x is the key without a character with scan code x;
+// every other byte is that character's key.
 std::vector<Event> decodeEvents(const std::uint8_t* data, std::size_t size);
 
 // Thrown when the program waits for a key after the last one.
