@@ -31,7 +31,8 @@ bool pressureInRange(const Entry& entry, const CalculatorState&) {
 // usable coefficient: such an altitude is refused for the pressure just entered.
 bool altitudeUsable(const Entry& entry, const CalculatorState& state) {
   return between(entry.value, -1000, 29028) &&
-         metroCorrectionFactor(state.temperatureF, state.pressureInHg, entry.value) > 0;
+         isUsableAtmosphere(state.enteredCoefficient, state.temperatureF, state.pressureInHg,
+                            entry.value);
 }
 bool rangeIsListed(const Entry& entry, const CalculatorState&) {
   const float nearest = std::nearbyint(entry.value);

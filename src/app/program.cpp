@@ -236,13 +236,7 @@ class Driver {
 }  // namespace
 
 int runProgram(Console& console, PrinterSink& printer, PrinterPort& port) {
-  Channels channels(console, printer);
-  // The console must not keep a closer for channels that are gone, whichever way we leave.
-  struct CloserScope {
-    Console& console;
-    ~CloserScope() { console.setChannelCloser({}); }
-  } scope{console};
-  console.setChannelCloser([&channels] { channels.closeAllChannels(); });
+  Channels channels(console, printer);  // also gives endProgram its closeAllChannels
   Driver driver(console, channels, port);
   return console.runGuarded([&driver] { driver.run(); });
 }

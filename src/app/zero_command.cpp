@@ -1,8 +1,5 @@
 #include "zero_command.h"
 
-#include <cmath>
-#include <limits>
-
 #include "console.h"
 #include "number_format.h"
 #include "sight_in.h"
@@ -23,18 +20,12 @@ bool screenIntact(const Console& console, const CalculatorState& state) {
 
 }  // namespace
 
-ZeroVerdictKind checkZeroRange(const CalculatorState& state, const TableRows& table, float typed) {
-  const float lastRowRange = table.rows.rangeYards[kTableRows - 1];
-  const double nearest = std::nearbyint(static_cast<double>(typed));
-  if (std::fabs(nearest) <= static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
-    const auto whole = static_cast<std::int64_t>(nearest);
-    const std::int64_t step = lastRowRange > 750 ? 100 : 50;
-    if (whole % step != 0) return ZeroVerdictKind::notListed;
+ZeroVerdict checkZeroRange(const CalculatorState& state, const TableRows& table, float typed) {
+  const ZeroVerdict verdict = checkZeroEntry(typed, table.rows.rangeYards[kTableRows - 1]);
+  if (verdict == ZeroVerdict::accepted && !zeroRowReached(state, table, typed)) {
+    return ZeroVerdict::cannotUse;
   }
-  if (!(typed > 0 && typed <= lastRowRange)) return ZeroVerdictKind::cannotUse;
-  // A range the bullet never reaches has no drop to sight in on.
-  if (!zeroRowReached(state, table, typed)) return ZeroVerdictKind::cannotUse;
-  return ZeroVerdictKind::accepted;
+  return verdict;
 }
 
 bool zeroCommand(Console& console, Channels& channels, CalculatorState& state, TableRows& table,
@@ -46,8 +37,8 @@ bool zeroCommand(Console& console, Channels& channels, CalculatorState& state, T
   console.setColor(7, 0);
   const bool entryDisturbed = !screenIntact(console, state);
 
-  const ZeroVerdictKind verdict = checkZeroRange(state, table, typed);
-  if (verdict == ZeroVerdictKind::accepted) {
+  const ZeroVerdict verdict = checkZeroRange(state, table, typed);
+  if (verdict == ZeroVerdict::accepted) {
     state.lastZeroYards = typed;
     if (entryDisturbed) {
       redrawTable();  // draws the block for the new zero range
@@ -63,7 +54,7 @@ bool zeroCommand(Console& console, Channels& channels, CalculatorState& state, T
   if (entryDisturbed) redrawTable();
   console.locate(menuRow(state), kEntryColumn);
   console.setColor(0, 7);
-  if (verdict == ZeroVerdictKind::notListed) {
+  if (verdict == ZeroVerdict::notListed) {
     console.writeText(" Use listed Rg ");
   } else {
     console.writeText(" Cannot use");

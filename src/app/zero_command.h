@@ -6,16 +6,16 @@
 
 #include "calculator_state.h"
 #include "report.h"
+#include "sight_in.h"
 
 namespace zanto {
 
 class Console;
 class Channels;
 
-enum class ZeroVerdictKind { accepted, notListed, cannotUse };
-
-// Whether a typed zero range can be used for the latest table.
-ZeroVerdictKind checkZeroRange(const CalculatorState& state, const TableRows& table, float typed);
+// The listed-range and range tests, and a range the bullet does not reach is refused
+// like one beyond the table: it has no drop to sight in on.
+ZeroVerdict checkZeroRange(const CalculatorState& state, const TableRows& table, float typed);
 
 // Returns whether the typed range was accepted. When the entry or the message runs off
 // the menu row (a long entry, "Redo from start", a long number), the screen may have

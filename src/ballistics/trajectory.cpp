@@ -56,7 +56,10 @@ bool interpolateRow(const CalculatorState& state, TrajectoryRow& row) {
   // A step that does not advance x (only a coefficient so small that it
   // underflows) holds the row at its start.
   const float f = span > 0 ? static_cast<float>((r - x0) / span) : 0.0f;
-  const float vr = static_cast<float>((double{state.currentVelocity} + h) - (double{f} * h) * 2.0);
+  // Row 0 is the muzzle. V0 + h, stored as a single, can lose V0's last bit
+  // (2047.1 + 5 crosses 2048), so the start of the first step is not used there.
+  const float vr = r == 0 ? state.muzzleVelocity
+                          : static_cast<float>((double{state.currentVelocity} + h) - (double{f} * h) * 2.0);
   if (vr < 0) return false;
   const double t0 = state.prevTimeSec;
   const float tr = span > 0 ? static_cast<float>((double{state.flightTimeSec} - t0) * (r - x0) / span + t0)
@@ -88,7 +91,7 @@ RowResult nextTrajectoryRow(CalculatorState& state, RowTable& rows) {
   const float spacing = rowSpacingFt(state);
   RowResult result;
   const double index = std::nearbyint(double{state.nextRowFt} / double{spacing});
-  result.rowIndex = index < 0 ? 0 : index > kTableRows - 1 ? kTableRows - 1 : static_cast<int>(index);
+  result.rowIndex = !(index >= 0) ? 0 : index > kTableRows - 1 ? kTableRows - 1 : static_cast<int>(index);
   const auto i = static_cast<std::size_t>(result.rowIndex);
   if (result.rowIndex == 0) rows.reachedRows = 0;
 

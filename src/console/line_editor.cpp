@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "console.h"
 #include "number_scan.h"
@@ -64,30 +65,42 @@ bool isWordChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-// Shows the entry text on the screen, starting where it began, and follows
-// the window when the text scrolls it.
+// Shows the entry text on the screen from where it began. Each character's
+// cell is remembered and moved with the window when the text scrolls it, so
+// a text that starts on row 25 and runs on into the window is followed too.
 class EntryEcho {
  public:
-  explicit EntryEcho(Screen& screen) : screen_(screen), row_(screen.row()), col_(screen.column()) {}
+  explicit EntryEcho(Screen& screen) : screen_(screen), start_{screen.row(), screen.column()} {}
 
   void show(const std::string& before, const std::string& after, std::size_t pos) {
     std::size_t from = 0;
     while (from < before.size() && from < after.size() && before[from] == after[from]) ++from;
-    from = std::max(from, firstVisible());
     const std::size_t length = std::max(before.size(), after.size());
-    if (from < length) {
-      moveTo(after, from);
-      for (std::size_t i = from; i < length; ++i)
-        put(i < after.size() ? static_cast<std::uint8_t>(after[i]) : std::uint8_t{' '});
+    for (std::size_t i = from; i < length; ++i) {
+      const auto ch = i < after.size() ? static_cast<std::uint8_t>(after[i]) : std::uint8_t{' '};
+      // A cell already shown is written in place: running on from row 25
+      // again would scroll the window a second time.
+      if (i < places_.size()) {
+        if (!visible(places_[i])) continue;
+        screen_.locate(places_[i].row, places_[i].col);
+        screen_.putChar(ch);
+        continue;
+      }
+      if (i == from) moveTo(after, i);
+      put(ch);
+      places_.push_back(Place{screen_.row(), screen_.column() - 1});
     }
     moveTo(after, pos);
   }
 
-  // Puts a character right after the cursor, as *Break* is.
+  // Puts a character at the cursor by the writing rules, as *Break* is put.
   void put(std::uint8_t ch) {
     const bool scrolls = screen_.column() > kScreenColumns &&
                          (screen_.row() == screen_.windowBottom() || screen_.row() == kScreenRows);
-    if (scrolls && row_ >= screen_.windowTop() && row_ <= screen_.windowBottom()) --row_;
+    if (scrolls) {
+      for (Place& place : places_) scroll(place);
+      scroll(start_);
+    }
     screen_.putChar(ch);
   }
 
@@ -97,38 +110,40 @@ class EntryEcho {
     int col;
   };
 
-  Place placeOf(std::size_t index) const {
-    const int offset = col_ - 1 + static_cast<int>(index);
-    return Place{row_ + offset / kScreenColumns, offset % kScreenColumns + 1};
+  void scroll(Place& place) const {
+    if (place.row >= screen_.windowTop() && place.row <= screen_.windowBottom()) --place.row;
   }
 
-  bool onScreen(Place place) const {
+  bool visible(Place place) const {
     return (place.row >= screen_.windowTop() && place.row <= screen_.windowBottom()) ||
-           (place.row == kScreenRows && row_ == kScreenRows);
+           place.row == kScreenRows;
   }
 
-  // The first character not scrolled off the window's top.
-  std::size_t firstVisible() const {
-    if (row_ >= screen_.windowTop()) return 0;
-    return static_cast<std::size_t>((screen_.windowTop() - row_) * kScreenColumns - (col_ - 1));
-  }
-
-  // The cursor to the cell of the index; the cell after a text that ends in
-  // column 80 of the window's last row is the pending wrap behind it.
+  // The cursor to the cell of the index. Behind a text that ends in column 80
+  // of the row where a line end scrolls, the cursor is the pending wrap.
   void moveTo(const std::string& text, std::size_t index) {
-    const Place place = placeOf(index);
-    if (onScreen(place)) {
-      screen_.locate(place.row, place.col);
-    } else if (index > 0 && onScreen(placeOf(index - 1))) {
-      const Place last = placeOf(index - 1);
-      screen_.locate(last.row, last.col);
-      screen_.putChar(static_cast<std::uint8_t>(text[index - 1]));
+    Place place = start_;
+    if (index < places_.size()) {
+      place = places_[index];
+    } else if (index > 0) {
+      const Place last = places_[index - 1];
+      place = Place{last.row, last.col + 1};
+      if (last.col == kScreenColumns) {
+        const bool lastRowOfText = last.row == screen_.windowBottom() || last.row == kScreenRows;
+        place = Place{last.row + 1, 1};
+        if (lastRowOfText && visible(last)) {
+          screen_.locate(last.row, last.col);
+          screen_.putChar(static_cast<std::uint8_t>(text[index - 1]));
+          return;
+        }
+      }
     }
+    if (visible(place)) screen_.locate(place.row, place.col);
   }
 
   Screen& screen_;
-  int row_;  // where the text's first character stands
-  int col_;
+  Place start_;                // where the first character stands
+  std::vector<Place> places_;  // the cell of every character shown so far
 };
 
 }  // namespace

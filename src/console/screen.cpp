@@ -16,8 +16,8 @@ Screen::Screen() = default;
 
 void Screen::setColor(int fg, int bg) {
   if (fg < 0 || fg > 31 || bg < 0 || bg > 15) throw IllegalFunctionCall(where("COLOR", fg, bg));
-  color_ = Attribute{static_cast<std::uint8_t>(fg % 16), static_cast<std::uint8_t>(bg % 8),
-                     fg >= 16};
+  color_ =
+      Attribute{static_cast<std::uint8_t>(fg % 16), static_cast<std::uint8_t>(bg % 8), fg >= 16};
 }
 
 void Screen::clearScreen() {
@@ -30,7 +30,8 @@ void Screen::clearScreen() {
 
 void Screen::locate(int row, int col) {
   const bool rowOk = (row >= top_ && row <= bottom_) || row == kScreenRows;
-  if (!rowOk || col < 1 || col > kScreenColumns) throw IllegalFunctionCall(where("LOCATE", row, col));
+  if (!rowOk || col < 1 || col > kScreenColumns)
+    throw IllegalFunctionCall(where("LOCATE", row, col));
   row_ = row;
   column_ = col;
 }

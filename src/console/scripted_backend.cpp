@@ -53,8 +53,8 @@ std::optional<Key> ScriptedBackend::readKey(std::optional<std::chrono::milliseco
 }
 
 std::size_t ScriptedBackend::keysLeft() const {
-  return static_cast<std::size_t>(
-      std::count_if(script_.begin(), script_.end(), [](const Item& item) { return !item.isDelay; }));
+  return static_cast<std::size_t>(std::count_if(script_.begin(), script_.end(),
+                                                [](const Item& item) { return !item.isDelay; }));
 }
 
 std::string screenRows(const Screen& screen, int first, int last) {

@@ -17,9 +17,12 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 int digitValue(char c, int base) {
   int value = 99;
-  if (isDigit(c)) value = c - '0';
-  else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
-  else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+  if (isDigit(c))
+    value = c - '0';
+  else if (c >= 'a' && c <= 'f')
+    value = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'F')
+    value = c - 'A' + 10;
   return value < base ? value : -1;
 }
 
@@ -135,7 +138,8 @@ bool convert(const ScannedNumber& number, Real& value) {
   if (error != std::errc::result_out_of_range) return true;
   const bool negative = clean[0] == '-';
   if (magnitude(clean) > 0) {
-    value = negative ? -std::numeric_limits<Real>::infinity() : std::numeric_limits<Real>::infinity();
+    value =
+        negative ? -std::numeric_limits<Real>::infinity() : std::numeric_limits<Real>::infinity();
     return false;
   }
   value = negative ? -Real(0) : Real(0);

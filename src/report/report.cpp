@@ -135,7 +135,7 @@ int zeroRowIndex(const CalculatorState& state, float zeroYards) {
 
 bool zeroRowReached(const CalculatorState& state, const TableRows& table, float zeroYards) {
   const int index = zeroRowIndex(state, zeroYards);
-  return index >= 0 && index < table.reachedRows;
+  return index >= 0 && index < table.rows.reachedRows;
 }
 
 void writeReport(Console& console, Channels& channels, CalculatorState& state, TableRows& table) {
@@ -143,14 +143,9 @@ void writeReport(Console& console, Channels& channels, CalculatorState& state, T
   if (out.onPrinter()) out.writeLine("\r\r");
   writeHeader(console, out, state);
 
-  table.reachedRows = kTableRows;
   startTrajectory(state);
   for (int i = 0; i < kTableRows; ++i) {
     const RowResult result = nextTrajectoryRow(state, table.rows);
-    if (!result.reached) {
-      table.rows.rangeYards[static_cast<std::size_t>(result.rowIndex)] = result.row.rangeYd;
-      if (table.reachedRows == kTableRows) table.reachedRows = result.rowIndex;
-    }
     writeRow(out, result);
     if (result.complete) break;
   }
@@ -183,7 +178,7 @@ void writeZeroBlock(Console& console, OutputChannel& out, CalculatorState& state
   else out.lineEnd();
   out.writeText("Tj");
   for (std::size_t i = 0; i < kTableRows; ++i) {
-    if (!table.pathShown || static_cast<int>(i) >= table.reachedRows) {
+    if (!table.pathShown || static_cast<int>(i) >= table.rows.reachedRows) {
       out.writeText(kNoPath, false);
       continue;
     }

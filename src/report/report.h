@@ -12,8 +12,7 @@ class Console;
 // The latest table as the zero-data block needs it; lives for the whole run.
 struct TableRows {
   RowTable rows;
-  int reachedRows = kTableRows;  // rows before the first one the bullet does not reach
-  bool pathShown = false;        // pathInches hold the path of the zero range on the screen
+  bool pathShown = false;  // pathInches hold the path of the zero range on the screen
 };
 
 // The bottom row of the zero-data block's "Rg" line: the block's three rows and the

@@ -74,17 +74,20 @@ TEST_F(LineEditorTest, EditingKeys) {
       {"esc clears", "abc" + charKey(kEscape) + "x", "x", 4, 0},
       {"ctrl-u clears", "abc" + c('U'), "", 3, 0},
       {"tab to 8", "ab" + charKey(kTab) + "x", "ab      x", 12, 0},
-      {"tab at 8 gives 8 blanks", "abcdefgh" + charKey(kTab), std::string("abcdefgh") + "        ", 19, 0},
+      {"tab at 8 gives 8 blanks", "abcdefgh" + charKey(kTab), std::string("abcdefgh") + "        ",
+       19, 0},
       {"ctrl-left to word start", "one  two--" + kCtrlLeft + "X", "one  Xwo--", 9, 0},
       {"ctrl-left inside a word", "one two" + kLeft + kCtrlLeft, "one two", 7, 0},
       {"ctrl-b twice", "one two" + c('B') + c('B') + "X", "Xne two", 4, 0},
       {"ctrl-right", "one, two" + kHome + kCtrlRight + "X", "one, Xwo", 9, 0},
       {"ctrl-f to end", "one  " + kHome + c('F'), "one  ", 8, 0},
       {"enter in the middle takes all", "abc" + kHome, "abc", 3, 0},
-      {"ctrl-j, ctrl-t and f1 ignored", "a" + c('J') + c('T') + extendedKey(scan::f1) + "b", "ab", 5, 0},
+      {"ctrl-j, ctrl-t and f1 ignored", "a" + c('J') + c('T') + extendedKey(scan::f1) + "b", "ab",
+       5, 0},
       {"refused keys beep",
        "a" + kUp + extendedKey(scan::down) + extendedKey(scan::ctrlHome) +
-           extendedKey(scan::ctrlPageDown) + extendedKey(scan::pageUp) + c('G') + c('L') + c('^') + c('_'),
+           extendedKey(scan::ctrlPageDown) + extendedKey(scan::pageUp) + c('G') + c('L') + c('^') +
+           c('_'),
        "a", 4, 9},
       {"other control characters are typed", chars("\x01\x04\x0F\x10\x11\x13\x16\x1A"),
        "\x01\x04\x0F\x10\x11\x13\x16\x1A", 11, 0},
@@ -217,10 +220,18 @@ TEST_F(NumberEntryTest, ValidEntries) {
     float value;
   };
   const Case cases[] = {
-      {"\r", 0.0F},          {"   \r", 0.0F},         {" 1 2 \r", 12.0F},
-      {"\t150\r", 150.0F},   {"-2 700\r", -2700.0F},  {".35\r", 0.35F},
-      {"1E3\r", 1000.0F},    {"1d3\r", 1000.0F},      {"&H1F\r", 31.0F},
-      {"&17\r", 15.0F},      {"0.1\r", 0.1F},         {"1e-50\r", 0.0F},
+      {"\r", 0.0F},
+      {"   \r", 0.0F},
+      {" 1 2 \r", 12.0F},
+      {"\t150\r", 150.0F},
+      {"-2 700\r", -2700.0F},
+      {".35\r", 0.35F},
+      {"1E3\r", 1000.0F},
+      {"1d3\r", 1000.0F},
+      {"&H1F\r", 31.0F},
+      {"&17\r", 15.0F},
+      {"0.1\r", 0.1F},
+      {"1e-50\r", 0.0F},
       {"3.4028235E38\r", 3.4028235E38F},
       {"1.00000005960464477550\r", 1.00000011920928955078F},  // just past the halfway point
   };
@@ -236,8 +247,9 @@ TEST_F(NumberEntryTest, RejectedEntriesAreAskedAgainOnANewRow) {
     const char* typed;
     bool overflow;
   };
-  const Case cases[] = {{"12abc", false}, {"1,2", false}, {"abc", false},
-                        {"12!", false},   {"-", false},   {"1E39", true},
+  const Case cases[] = {{"12abc", false}, {"1,2", false},
+                        {"abc", false},   {"12!", false},
+                        {"-", false},     {"1E39", true},
                         {"-1e39", true},  {"&HFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF", true},
                         {"1e400", true}};
   for (const Case& c : cases) {
@@ -250,6 +262,95 @@ TEST_F(NumberEntryTest, RejectedEntriesAreAskedAgainOnANewRow) {
     expected.push_back("? 7");
     for (int r = 1; r <= static_cast<int>(expected.size()); ++r)
       EXPECT_EQ(row(r), expected[static_cast<std::size_t>(r - 1)]);
+  }
+}
+
+}  // namespace
+}  // namespace zanto::test
+
+namespace zanto::test {
+namespace {
+
+TEST_F(LineEditorTest, AnEntryOnRow25RunsOnIntoTheWindowBottom) {
+  console.setScrollWindow(8, 23);
+  console.locate(25, 1);
+  screen().cell(8, 1).ch = '8';
+  screen().cell(9, 1).ch = '9';
+  script.keys(std::string(78, 'a') + "bc").key(kHome).keys("Z").key(kEnd).enter();
+  EXPECT_EQ(console.lineInput("P>"), "Z" + std::string(77, 'a') + "bc");
+  EXPECT_EQ(row(25), "P>Z" + std::string(77, 'a'));
+  EXPECT_EQ(row(23), "bc");
+  EXPECT_EQ(row(8), "9");
+  EXPECT_EQ(screen().row(), 23);
+  EXPECT_EQ(screen().column(), 3);
+}
+
+TEST_F(LineEditorTest, TextEndingInColumn80AboveTheBottomPutsTheCursorOnTheNextRow) {
+  console.locate(5, 1);
+  script.keys(std::string(78, 'a')).enter();
+  console.lineInput("P>");
+  EXPECT_EQ(screen().row(), 6);
+  EXPECT_EQ(screen().column(), 1);
+}
+
+}  // namespace
+}  // namespace zanto::test
+
+namespace zanto::test {
+namespace {
+
+// Long random edits in small windows and on row 25 must never make the echo
+// misuse the screen (an IllegalFunctionCall would end the program).
+TEST_F(LineEditorTest, RandomEditsStayInsideTheScreen) {
+  const Key pool[] = {
+      kLeft,         kRight,           kHome,        kEnd,         kIns,
+      kDel,          kCtrlLeft,        kCtrlRight,   kCtrlEnd,     charKey(kBackspace),
+      charKey(kTab), charKey(kEscape), charKey('a'), charKey(' '), charKey('b'),
+      charKey('1')};
+  struct Window {
+    int top, bottom, row, col;
+  };
+  std::uint32_t seed = 12345;
+  for (const Window w :
+       {Window{5, 5, 5, 70}, Window{8, 23, 25, 40}, Window{1, 25, 25, 1}, Window{23, 24, 24, 3}}) {
+    console.setScrollWindow(w.top, w.bottom);
+    console.locate(w.row, w.col);
+    for (int i = 0; i < 3000; ++i) {
+      seed = seed * 1103515245U + 12345U;
+      script.key(pool[(seed >> 16) % std::size(pool)]);
+      if (i % 7 == 0) script.keys("xyzxyzxyz");
+    }
+    script.enter();
+    EXPECT_NO_THROW(console.lineInput("Prompt: ")) << w.top << "-" << w.bottom;
+  }
+}
+
+TEST_F(LineEditorTest, RandomEditsLeaveTheScreenShowingTheText) {
+  const Key pool[] = {kLeft,         kRight,       kHome,
+                      kEnd,          kIns,         kDel,
+                      kCtrlLeft,     kCtrlEnd,     charKey(kBackspace),
+                      charKey(kTab), charKey('a'), charKey('b'),
+                      charKey('c'),  charKey('d')};
+  std::uint32_t seed = 99;
+  for (const int startRow : {3, 22, 24}) {
+    SCOPED_TRACE(startRow);
+    console.clearScreen();
+    console.locate(startRow, 1);
+    for (int i = 0; i < 2000; ++i) {
+      seed = seed * 1103515245U + 12345U;
+      script.key(pool[(seed >> 16) % std::size(pool)]);
+      if (i % 5 == 0) script.keys("0123456789");
+    }
+    script.enter();
+    const std::string text = console.lineInput("Prompt: ");
+    std::string shown;
+    int first = 1;
+    while (first < 24 && screen().rowText(first).rfind("Prompt: ", 0) != 0) ++first;
+    for (int r = first; r <= 24; ++r) shown += screen().rowText(r);
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    std::string expected = "Prompt: " + text;
+    expected.erase(expected.find_last_not_of(' ') + 1);
+    EXPECT_EQ(shown, expected);
   }
 }
 

@@ -11,12 +11,15 @@ namespace {
 Screen markedScreen(int top = 1, int bottom = 24) {
   Screen screen;
   for (int r = 1; r <= kScreenRows; ++r)
-    for (int c = 1; c <= kScreenColumns; ++c) screen.cell(r, c).ch = static_cast<std::uint8_t>('A' + r - 1);
+    for (int c = 1; c <= kScreenColumns; ++c)
+      screen.cell(r, c).ch = static_cast<std::uint8_t>('A' + r - 1);
   screen.setScrollWindow(top, bottom);
   return screen;
 }
 
-std::string filled(int row) { return std::string(kScreenColumns, static_cast<char>('A' + row - 1)); }
+std::string filled(int row) {
+  return std::string(kScreenColumns, static_cast<char>('A' + row - 1));
+}
 std::string blanks() { return std::string(kScreenColumns, ' '); }
 
 struct CursorAt {
@@ -81,7 +84,7 @@ TEST(ScreenTest, FitCheckMovesATextThatDoesNotFitToTheNextRow) {
     screen.writeText(std::string(static_cast<std::size_t>(c.length), 'x'), c.fit);
     EXPECT_EQ(screen.cell(c.start.row, c.start.column).ch, 'x');
     const CursorAt before = c.start.column == 1 ? CursorAt{c.start.row - 1, 80}
-                                                 : CursorAt{c.start.row, c.start.column - 1};
+                                                : CursorAt{c.start.row, c.start.column - 1};
     EXPECT_NE(screen.cell(before.row, before.column).ch, 'x');
     expectCursor(screen, c.end);
   }

@@ -53,7 +53,8 @@ TEST(ParseNumberTest, ReadsTheLeadingNumber) {
       {std::string(200, ' ') + "5", 5},
       {std::string(127, '1') + "23", std::stod(std::string(127, '1') + "2")},
       // the blanks go before the cut, so all 110 digits count
-      {std::string(20, ' ') + std::string(108, '1') + "23", std::stod(std::string(108, '1') + "23")},
+      {std::string(20, ' ') + std::string(108, '1') + "23",
+       std::stod(std::string(108, '1') + "23")},
   };
   for (const Case& c : cases) EXPECT_EQ(parseNumber(c.text), c.value) << '"' << c.text << '"';
 }

@@ -1,0 +1,84 @@
+// The cost of one whole table, of one integration step against the two
+// powers every step must take, and of one picture.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+
+#include "drag_model.h"
+#include "number_format.h"
+#include "trajectory.h"
+
+namespace zanto {
+namespace {
+
+struct Load {
+  float coefficient, muzzleVelocity, rangeScale;
+};
+
+constexpr Load kWorkedExample{0.5f, 2800, 1};
+constexpr Load kSlowLoad{0.9f, 500, 1};
+// Steps are bounded by V0 / 10; at 4000 ft/s a small coefficient over
+// 1000 yards takes all 400 of them (the last ends at 3044 ft).
+constexpr Load kMostSteps{0.02f, 4000, 2};
+
+CalculatorState stateFor(const Load& load) {
+  CalculatorState s;
+  s.ballisticCoefficient = load.coefficient;
+  s.bulletWeightLb = 150.0f / 7000.0f;
+  s.rangeScale = load.rangeScale;
+  s.muzzleVelocity = load.muzzleVelocity;
+  return s;
+}
+
+void runTable(CalculatorState& s, RowTable& rows) {
+  s.currentVelocity = s.muzzleVelocity + s.velocityHalfStep;
+  s.nextRowFt = 0;
+  s.distanceFt = 0;
+  s.flightTimeSec = 0;
+  startTrajectory(s);
+  for (int i = 0; i < kTableRows; ++i) benchmark::DoNotOptimize(nextTrajectoryRow(s, rows));
+}
+
+void tableBenchmark(benchmark::State& bench, Load load) {
+  CalculatorState s = stateFor(load);
+  RowTable rows;
+  for (auto _ : bench) {
+    runTable(s, rows);
+    benchmark::ClobberMemory();
+  }
+  const double steps = (double{s.muzzleVelocity} + double{s.velocityHalfStep} - double{s.currentVelocity}) / 10.0;
+  bench.counters["steps"] = steps;
+  bench.counters["per_step"] =
+      benchmark::Counter(steps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK_CAPTURE(tableBenchmark, worked_example, kWorkedExample);
+BENCHMARK_CAPTURE(tableBenchmark, slow_load, kSlowLoad);
+BENCHMARK_CAPTURE(tableBenchmark, most_steps, kMostSteps);
+
+// The floor of a step: V^(N-1) and V^N at a fresh velocity each time.
+void powPair(benchmark::State& bench) {
+  const DragZone& zone = dragZoneTable[1];
+  double v = 2795;
+  for (auto _ : bench) {
+    benchmark::DoNotOptimize(std::pow(v, double{zone.exponentN} - 1.0));
+    benchmark::DoNotOptimize(std::pow(v, double{zone.exponentN}));
+    v = v > 2610 ? v - 10 : 2795;
+  }
+}
+BENCHMARK(powPair);
+
+void formatPictureCall(benchmark::State& bench) {
+  constexpr std::array<float, 8> values{0.0f, 0.5651f, 15.3959f, 69.6264f, -38.8345f, 2610.9419f, 0.644333f, 19.1170f};
+  std::size_t i = 0;
+  for (auto _ : bench) {
+    benchmark::DoNotOptimize(formatPicture("###.##", values[i]));
+    i = (i + 1) % values.size();
+  }
+}
+BENCHMARK(formatPictureCall);
+
+}  // namespace
+}  // namespace zanto
+
+BENCHMARK_MAIN();

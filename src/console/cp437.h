@@ -1,0 +1,22 @@
+// Code page 437 as the terminal shows it: each byte's Unicode glyph, and a
+// one-character ASCII stand-in for terminals without UTF-8.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace zanto {
+
+// The glyph of every byte, control bytes included (0x01 is the smiling face).
+extern const std::array<char32_t, 256> kCp437Unicode;
+// A readable ASCII character for every byte, so that a cell stays one column.
+extern const std::array<char, 256> kCp437Ascii;
+
+inline char32_t cp437ToUnicode(std::uint8_t byte) { return kCp437Unicode[byte]; }
+inline char cp437ToAscii(std::uint8_t byte) { return kCp437Ascii[byte]; }
+// The byte whose glyph is the code point; printable ASCII maps to itself.
+// Control code points give nothing (they are keys, not glyphs).
+std::optional<std::uint8_t> unicodeToCp437(char32_t codePoint);
+
+}  // namespace zanto

@@ -1,0 +1,34 @@
+// The printer the Print command uses, chosen by the build setting
+// ZANTO_PRINTER.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "output_channel.h"
+#include "printer_device.h"
+#include "printer_port.h"
+
+namespace zanto {
+
+// The two faces of one printer; they share whatever state they need.
+struct Printer {
+  std::unique_ptr<PrinterSink> sink;
+  std::unique_ptr<PrinterPort> port;
+};
+
+// setting: "auto", "cups", "cups:QUEUE", a device path (/dev/lp0,
+// /dev/usb/lp0) or the path of a regular file standing in for the printer.
+// Anything unusable gives a printer that is never ready.
+Printer makeConfiguredPrinter(std::string_view setting);
+
+// Never ready; every table is refused.
+Printer makeNoPrinter();
+
+Printer makeDevicePrinter(PrinterDeviceOptions options);
+
+// The device when its file exists at the moment of the probe, otherwise the
+// fallback; the table goes where the last probe looked.
+Printer makeAutoPrinter(PrinterDeviceOptions device, Printer fallback);
+
+}  // namespace zanto

@@ -1,0 +1,49 @@
+// The real terminal: draws a Screen with curses and reads the keyboard raw.
+// This header keeps curses out of its users.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+#include "terminal_backend.h"
+
+namespace zanto {
+
+// Standard input or output is not a terminal, or the terminal cannot be used.
+class TerminalUnavailable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// readKey and present throw ProgramExit with these statuses when the session
+// must end: the terminal hung up (SIGHUP, end of input, a read error), or
+// SIGINT, SIGQUIT or SIGTERM arrived (128 + the signal).
+inline constexpr int kHangupStatus = 129;
+
+class TerminalSession : public TerminalBackend, public Clock {
+ public:
+  // Takes over the terminal on standard input and output; throws TerminalUnavailable.
+  static std::unique_ptr<TerminalSession> open();
+  ~TerminalSession() override;  // gives the terminal back exactly as found
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  void present(const Screen& screen, CursorShape cursor) override;
+  std::optional<Key> readKey(std::optional<std::chrono::milliseconds> timeout) override;
+  void beep() override;
+  std::chrono::steady_clock::duration now() override;
+
+  struct State;
+
+ private:
+  explicit TerminalSession(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+// Runs the program on the terminal and gives its exit status. The terminal is
+// given back before anything is written to standard error: why it could not
+// be opened (status 1), or an Illegal function call that reached here (255).
+int runOnTerminal(const std::function<int(TerminalSession&)>& program);
+
+}  // namespace zanto

@@ -1,0 +1,407 @@
+// Output through curses (it sends only the cells that changed); input read
+// raw from standard input into the pure KeyDecoder.
+#define NCURSES_NOMACROS
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "console.h"
+#include "cp437.h"
+#include "key_decoder.h"
+#include "terminal.h"
+#include "terminal_restore.h"
+
+namespace zanto {
+namespace {
+
+// PC colour n is curses colour kPcToCurses[n & 7], bright when n >= 8.
+constexpr std::array<short, 8> kPcToCurses = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+                                              COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+enum class ColourMode { none, eight, sixteen };
+
+// DECSCUSR shapes: blinking underline and blinking block, like the PC cursor.
+constexpr int kUnderlineShape = 3, kBlockShape = 1;
+
+std::string capability(const char* name) {
+  char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+  return value;
+}
+
+// Padding ($<5>) only matters to slow hardware terminals; it is dropped.
+std::string withoutPadding(std::string text) {
+  for (std::size_t at = text.find("$<"); at != std::string::npos; at = text.find("$<", at)) {
+    const std::size_t close = text.find('>', at);
+    if (close == std::string::npos) break;
+    text.erase(at, close - at + 1);
+  }
+  return text;
+}
+
+void writeOut(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
+      return;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+// The ways a terminal can change the cursor's shape, best first.
+struct CursorShapes {
+  std::string underline, block, reset;  // all empty: curses' normal and very visible cursor
+
+  static CursorShapes find() {
+    const std::string set = capability("Ss");
+    if (!set.empty()) {
+      std::string reset = capability("Se");
+      if (reset.empty()) reset = "\033[0 q";
+      return {tiparm(set.c_str(), kUnderlineShape), tiparm(set.c_str(), kBlockShape), reset};
+    }
+    const char* term = std::getenv("TERM");
+    if (term != nullptr && std::strncmp(term, "linux", 5) == 0) {
+      return {"\033[?2c", "\033[?4c", "\033[?0c"};  // the console's underline and lower half
+    }
+    return {};
+  }
+};
+
+TerminalSession::State* gActive = nullptr;
+
+void restoreAtExit();
+
+}  // namespace
+
+struct TerminalSession::State {
+  UndoSteps undo;
+  termios original{};
+  bool utf8 = false;
+  ColourMode colours = ColourMode::none;
+  CursorShapes shapes;
+  bool shapeChanged = false;
+  CursorShape shownShape = CursorShape::hidden;
+  bool tooSmall = false;
+  KeyDecoder decoder{true};
+  std::array<Cell, kScreenRows * kScreenColumns> cells{};
+  int cursorRow = 1, cursorColumn = 1;
+  CursorShape cursor = CursorShape::hidden;
+
+  void takeOver();
+  void setRawInput();
+  void setUpColours();
+  void prepareCrashRestore();
+  void handleEvents();
+  void resize();
+  void draw();
+  void drawTooSmall();
+  void showCursor();
+  void setShape(CursorShape shape);
+  short pairOf(const Attribute& attr) const;
+  attr_t attributesOf(const Attribute& attr) const;
+  void readInput();
+  [[noreturn]] void terminalGone();
+};
+
+void TerminalSession::State::takeOver() {
+  if (::isatty(STDIN_FILENO) == 0) throw TerminalUnavailable("standard input is not a terminal");
+  if (::isatty(STDOUT_FILENO) == 0) throw TerminalUnavailable("standard output is not a terminal");
+  if (::tcgetattr(STDIN_FILENO, &original) != 0) throw TerminalUnavailable("cannot read the terminal settings");
+  undo.add([this] { ::tcsetattr(STDIN_FILENO, TCSADRAIN, &original); });
+
+  // Our handlers go in first, so curses leaves these signals alone.
+  terminal_signals::install(undo);
+
+  // Only the character set follows the environment; numbers keep the C locale.
+  const std::string previousLocale = std::setlocale(LC_CTYPE, nullptr);
+  std::setlocale(LC_CTYPE, "");
+  undo.add([previousLocale] { std::setlocale(LC_CTYPE, previousLocale.c_str()); });
+  utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  decoder = KeyDecoder(utf8);
+
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) {
+    const char* term = std::getenv("TERM");
+    throw TerminalUnavailable(std::string("cannot use the terminal type '") + (term ? term : "") + "'");
+  }
+  undo.add([screen] {
+    endwin();
+    delscreen(screen);
+  });
+  gActive = this;
+  undo.add([] { gActive = nullptr; });
+  static const bool atExitRegistered = std::atexit(restoreAtExit) == 0;
+  (void)atExitRegistered;
+
+  setRawInput();
+  setUpColours();
+  shapes = CursorShapes::find();
+  undo.add([this] {
+    if (shapeChanged) writeOut(shapes.reset);
+    curs_set(1);
+  });
+  curs_set(0);
+  prepareCrashRestore();
+  undo.add([] { terminal_signals::clearCrashRestore(); });
+  resize();
+}
+
+void TerminalSession::State::setRawInput() {
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, FALSE);
+  // Ctrl-C, Ctrl-S, Ctrl-Q, Ctrl-V and Ctrl-Z are keys; Enter stays CR.
+  termios mode{};
+  if (::tcgetattr(STDIN_FILENO, &mode) == 0) {
+    mode.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK | INPCK);
+    mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    mode.c_cc[VMIN] = 1;
+    mode.c_cc[VTIME] = 0;
+    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &mode);
+  }
+  def_prog_mode();  // curses returns to this mode after a suspend
+}
+
+void TerminalSession::State::setUpColours() {
+  if (!has_colors() || start_color() != OK) return;
+  if (COLORS >= 16 && COLOR_PAIRS > 128) {
+    colours = ColourMode::sixteen;
+  } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+    colours = ColourMode::eight;
+    // 64 pairs leave no room beside pair 0, so pair 0 becomes black on black.
+    if (COLOR_PAIRS < 65) assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+  } else {
+    return;
+  }
+  const int foregrounds = colours == ColourMode::sixteen ? 16 : 8;
+  for (int bg = 0; bg < 8; ++bg) {
+    for (int fg = 0; fg < foregrounds; ++fg) {
+      const Attribute attr{static_cast<std::uint8_t>(fg), static_cast<std::uint8_t>(bg), false};
+      const short pair = pairOf(attr);
+      if (pair == 0) continue;
+      const auto fgColour = static_cast<short>(kPcToCurses[static_cast<std::size_t>(fg & 7)] + (fg & 8));
+      init_pair(pair, fgColour, kPcToCurses[static_cast<std::size_t>(bg)]);
+    }
+  }
+}
+
+void TerminalSession::State::prepareCrashRestore() {
+  const std::string reset =
+      withoutPadding(capability("sgr0") + capability("cnorm") + capability("rmcup"));
+  terminal_signals::setCrashRestore(original, reset);
+  terminal_signals::prepareShapeReset(shapes.reset);
+}
+
+short TerminalSession::State::pairOf(const Attribute& attr) const {
+  switch (colours) {
+    case ColourMode::sixteen:
+      return static_cast<short>(1 + (attr.fg & 15) + 16 * (attr.bg & 7));
+    case ColourMode::eight:
+      return static_cast<short>((COLOR_PAIRS < 65 ? 0 : 1) + (attr.fg & 7) + 8 * (attr.bg & 7));
+    case ColourMode::none:
+      break;
+  }
+  return 0;
+}
+
+attr_t TerminalSession::State::attributesOf(const Attribute& attr) const {
+  attr_t result = attr.blink ? A_BLINK : A_NORMAL;
+  if (colours != ColourMode::sixteen && attr.fg >= 8) result |= A_BOLD;
+  if (colours == ColourMode::none && attr.bg != 0) result |= A_REVERSE;
+  return result;
+}
+
+void TerminalSession::State::handleEvents() {
+  terminal_signals::drainWake();
+  if (terminal_signals::takeResize()) resize();
+  if (const int sig = terminal_signals::terminatingSignal(); sig != 0) {
+    throw ProgramExit{sig == SIGHUP ? kHangupStatus : 128 + sig};
+  }
+}
+
+void TerminalSession::State::resize() {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resizeterm(size.ws_row, size.ws_col);
+  }
+  tooSmall = LINES < kScreenRows || COLS < kScreenColumns;
+  clearok(curscr, TRUE);
+  erase();
+  draw();
+}
+
+void TerminalSession::State::draw() {
+  if (tooSmall) {
+    drawTooSmall();
+    return;
+  }
+  for (int row = 0; row < kScreenRows; ++row) {
+    for (int col = 0; col < kScreenColumns; ++col) {
+      const Cell& cell = cells[static_cast<std::size_t>(row * kScreenColumns + col)];
+      const wchar_t glyph[2] = {
+          utf8 ? static_cast<wchar_t>(cp437ToUnicode(cell.ch)) : static_cast<wchar_t>(cp437ToAscii(cell.ch)), 0};
+      cchar_t shown{};
+      setcchar(&shown, glyph, attributesOf(cell.attr), pairOf(cell.attr), nullptr);
+      mvwadd_wch(stdscr, row, col, &shown);  // the bottom right cell reports ERR, but is drawn
+    }
+  }
+  showCursor();
+}
+
+void TerminalSession::State::drawTooSmall() {
+  char message[120];
+  std::snprintf(message, sizeof message, "The screen is too small: it needs %d x %d, it is %d x %d.",
+                kScreenColumns, kScreenRows, COLS, LINES);
+  erase();
+  mvwaddstr(stdscr, 0, 0, message);
+  curs_set(0);
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+void TerminalSession::State::showCursor() {
+  if (cursor == CursorShape::hidden) {
+    curs_set(0);
+  } else {
+    wmove(stdscr, cursorRow - 1, std::min(cursorColumn, kScreenColumns) - 1);
+    if (shapes.reset.empty()) curs_set(cursor == CursorShape::halfBlock ? 2 : 1);
+    else curs_set(1);
+  }
+  wnoutrefresh(stdscr);
+  doupdate();
+  setShape(cursor);
+}
+
+void TerminalSession::State::setShape(CursorShape shape) {
+  if (shape == CursorShape::hidden || shape == shownShape || shapes.reset.empty()) return;
+  shownShape = shape;
+  shapeChanged = true;
+  terminal_signals::setCrashShapeReset(true);
+  writeOut(shape == CursorShape::halfBlock ? shapes.block : shapes.underline);
+}
+
+void TerminalSession::State::readInput() {
+  char buffer[256];
+  const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+  if (n > 0) {
+    decoder.feed(std::string_view(buffer, static_cast<std::size_t>(n)),
+                 std::chrono::steady_clock::now().time_since_epoch());
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    terminalGone();
+  }
+}
+
+void TerminalSession::State::terminalGone() { throw ProgramExit{kHangupStatus}; }
+
+namespace {
+// std::exit from anywhere skips the session's destructor, but not this.
+void restoreAtExit() {
+  if (gActive != nullptr) gActive->undo.runAll();
+}
+}  // namespace
+
+std::unique_ptr<TerminalSession> TerminalSession::open() {
+  if (gActive != nullptr) throw TerminalUnavailable("the terminal is already in use");
+  auto state = std::make_unique<State>();
+  state->takeOver();
+  return std::unique_ptr<TerminalSession>(new TerminalSession(std::move(state)));
+}
+
+TerminalSession::TerminalSession(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+TerminalSession::~TerminalSession() = default;
+
+void TerminalSession::present(const Screen& screen, CursorShape cursor) {
+  state_->handleEvents();
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int col = 1; col <= kScreenColumns; ++col) {
+      state_->cells[static_cast<std::size_t>((row - 1) * kScreenColumns + col - 1)] = screen.cell(row, col);
+    }
+  }
+  state_->cursorRow = screen.row();
+  state_->cursorColumn = screen.column();
+  state_->cursor = cursor;
+  state_->draw();
+}
+
+std::optional<Key> TerminalSession::readKey(std::optional<std::chrono::milliseconds> timeout) {
+  using std::chrono::milliseconds;
+  State& s = *state_;
+  const auto deadline = timeout ? std::optional(now() + *timeout) : std::nullopt;
+  for (bool waited = false;; waited = true) {
+    s.handleEvents();
+    const auto time = now();
+    if (!s.tooSmall) {
+      if (auto key = s.decoder.take(time)) return key;
+    }
+    if (waited && deadline && time >= *deadline) return std::nullopt;
+    // While the screen is too small keys wait unseen, and so does an Esc.
+    auto until = deadline;
+    if (const auto decide = s.decoder.decideAt(); decide && !s.tooSmall && (!until || *decide < *until)) {
+      until = decide;
+    }
+    int waitMs = -1;
+    if (until) {
+      const auto left = std::chrono::ceil<milliseconds>(*until - time).count();
+      waitMs = static_cast<int>(std::clamp<long long>(left, 0, 60'000));
+    }
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_signals::wakeFd(), POLLIN, 0}};
+    const int ready = ::poll(fds, 2, waitMs);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      s.terminalGone();
+    }
+    if ((fds[0].revents & POLLIN) != 0) s.readInput();
+    else if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) s.terminalGone();
+  }
+}
+
+void TerminalSession::beep() { ::beep(); }
+
+std::chrono::steady_clock::duration TerminalSession::now() {
+  return std::chrono::steady_clock::now().time_since_epoch();
+}
+
+int runOnTerminal(const std::function<int(TerminalSession&)>& program) {
+  std::string failure;
+  int status = 0;
+  try {
+    auto session = TerminalSession::open();
+    try {
+      status = program(*session);
+    } catch (const ProgramExit& exit) {
+      status = exit.status;
+    } catch (const IllegalFunctionCall& error) {
+      failure = std::string("Illegal function call in ") + error.what();
+      status = 255;
+    }
+  } catch (const TerminalUnavailable& error) {
+    failure = std::string("zanto-lite: ") + error.what();
+    status = 1;
+  }
+  // The session is gone by now: standard error shows on the user's own screen.
+  if (!failure.empty()) std::fprintf(stderr, "%s\n", failure.c_str());
+  return status;
+}
+
+}  // namespace zanto

@@ -1,0 +1,147 @@
+#include "terminal_restore.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+namespace zanto {
+
+void UndoSteps::runAll() {
+  while (!steps_.empty()) {
+    auto undo = std::move(steps_.back());
+    steps_.pop_back();
+    undo();
+  }
+}
+
+namespace terminal_signals {
+namespace {
+
+volatile sig_atomic_t gResized = 0;
+volatile sig_atomic_t gTerminating = 0;
+int gWake[2] = {-1, -1};
+
+// The crash path may only use what was prepared beforehand.
+struct CrashRestore {
+  volatile sig_atomic_t armed = 0;
+  volatile sig_atomic_t shapeChanged = 0;
+  termios original{};
+  std::array<char, 512> reset{};
+  std::size_t resetLength = 0;
+  std::array<char, 64> shapeReset{};
+  std::size_t shapeResetLength = 0;
+};
+CrashRestore gCrash;
+
+constexpr std::array kFlagSignals = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGWINCH};
+constexpr std::array kCrashSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+
+void writeAll(const char* bytes, std::size_t length) {
+  while (length > 0) {
+    const ssize_t n = ::write(STDOUT_FILENO, bytes, length);
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
+      return;
+    }
+    bytes += n;
+    length -= static_cast<std::size_t>(n);
+  }
+}
+
+void onFlagSignal(int sig) {
+  const int savedErrno = errno;
+  if (sig == SIGWINCH) {
+    gResized = 1;
+  } else if (gTerminating == 0) {
+    gTerminating = sig;
+  }
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t ignored = ::write(gWake[1], &byte, 1);
+  errno = savedErrno;
+}
+
+// Runs with the default action already back (SA_RESETHAND) and the signal
+// unblocked (SA_NODEFER), so raising it again ends the process as it would have.
+void onCrashSignal(int sig) {
+  if (gCrash.armed) {
+    gCrash.armed = 0;
+    if (gCrash.shapeChanged) writeAll(gCrash.shapeReset.data(), gCrash.shapeResetLength);
+    writeAll(gCrash.reset.data(), gCrash.resetLength);
+    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &gCrash.original);
+  }
+  ::raise(sig);
+}
+
+std::size_t copyInto(std::string_view from, char* to, std::size_t room) {
+  const std::size_t n = std::min(from.size(), room);
+  std::memcpy(to, from.data(), n);
+  return n;
+}
+
+}  // namespace
+
+void install(UndoSteps& undo) {
+  if (::pipe2(gWake, O_NONBLOCK | O_CLOEXEC) != 0) gWake[0] = gWake[1] = -1;
+  undo.add([] {
+    for (int& fd : gWake) {
+      if (fd >= 0) ::close(fd);
+      fd = -1;
+    }
+  });
+  gResized = 0;
+  gTerminating = 0;
+
+  auto installEach = [&undo](const auto& signals, void (*handler)(int), int flags) {
+    for (int sig : signals) {
+      struct sigaction action {};
+      action.sa_handler = handler;
+      action.sa_flags = flags;
+      sigemptyset(&action.sa_mask);
+      struct sigaction previous {};
+      if (::sigaction(sig, &action, &previous) == 0) {
+        undo.add([sig, previous] { ::sigaction(sig, &previous, nullptr); });
+      }
+    }
+  };
+  installEach(kFlagSignals, onFlagSignal, 0);
+  installEach(kCrashSignals, onCrashSignal, static_cast<int>(SA_RESETHAND | SA_NODEFER));
+}
+
+int wakeFd() { return gWake[0]; }
+
+void drainWake() {
+  char buffer[64];
+  while (gWake[0] >= 0 && ::read(gWake[0], buffer, sizeof buffer) > 0) {
+  }
+}
+
+bool takeResize() {
+  if (gResized == 0) return false;
+  gResized = 0;
+  return true;
+}
+
+int terminatingSignal() { return gTerminating; }
+
+void setCrashRestore(const termios& original, std::string_view resetBytes) {
+  gCrash.armed = 0;
+  gCrash.original = original;
+  gCrash.resetLength = copyInto(resetBytes, gCrash.reset.data(), gCrash.reset.size());
+  gCrash.armed = 1;
+}
+
+void prepareShapeReset(std::string_view bytes) {
+  gCrash.shapeResetLength = copyInto(bytes, gCrash.shapeReset.data(), gCrash.shapeReset.size());
+}
+
+void setCrashShapeReset(bool changed) { gCrash.shapeChanged = changed ? 1 : 0; }
+
+void clearCrashRestore() { gCrash.armed = 0; }
+
+}  // namespace terminal_signals
+}  // namespace zanto

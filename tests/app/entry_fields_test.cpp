@@ -1,0 +1,239 @@
+// The entry fields: bounds, defaults, echoes and the marking of rejected entries.
+#include "entry_fields.h"
+
+#include <gtest/gtest.h>
+
+#include "console.h"
+#include "cp437.h"
+#include "scripted_backend.h"
+
+namespace zanto::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class EntryFieldTest : public ::testing::Test {
+ protected:
+  std::string row(int r) {
+    std::string text = console.screen().rowText(r);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  }
+  // Types the text and Enter into the field; false when the field asked again.
+  bool accepts(FieldIndex field, const std::string& typed) {
+    script.keys(typed).enter();
+    try {
+      entry = readField(console, state, entryFields[field]);
+      return true;
+    } catch (const ScriptExhausted&) {
+      return false;
+    }
+  }
+
+  ScriptedBackend script;
+  Console console{script, script};
+  CalculatorState state = [] {
+    CalculatorState s;  // a load and a sea-level atmosphere, as the altitude field meets them
+    s.enteredCoefficient = 0.5f;
+    s.temperatureF = 60;
+    s.pressureInHg = 30;
+    return s;
+  }();
+  Entry entry;
+};
+
+TEST_F(EntryFieldTest, EveryPromptIsFortyCharactersEndingInTwoBlanks) {
+  for (const EntryField& field : entryFields) {
+    EXPECT_EQ(field.prompt.size(), 40u) << field.prompt;
+    EXPECT_TRUE(field.prompt.ends_with("  ")) << field.prompt;
+  }
+  EXPECT_EQ(standardPrompt.size(), 40u);
+  EXPECT_EQ(correctedPrompt.size(), 40u);
+  EXPECT_EQ(std::string(entryFields[temperatureField].prompt),
+            cp437("» Temperature, °F ................[60]  "));
+  EXPECT_EQ(std::string(entryFields[altitudeField].prompt),
+            cp437("» Gun altitude, feet ± sea level...[0]  "));
+}
+
+struct BoundCase {
+  FieldIndex field;
+  const char* typed;
+  bool accepted;
+  friend void PrintTo(const BoundCase& c, std::ostream* os) {
+    *os << "field " << c.field << " \"" << c.typed << "\"";
+  }
+};
+
+class EntryBoundTest : public EntryFieldTest, public ::testing::WithParamInterface<BoundCase> {};
+
+TEST_P(EntryBoundTest, AcceptsExactlyTheValuesWithinItsBounds) {
+  const BoundCase& c = GetParam();
+  EXPECT_EQ(accepts(c.field, c.typed), c.accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, EntryBoundTest,
+    ::testing::Values(
+        BoundCase{identifierField, "", true}, BoundCase{identifierField, "Joe's .308", true},
+        BoundCase{identifierField, "6.5\" barrel", false},
+        BoundCase{identifierField, "\"", false},
+        BoundCase{coefficientField, "0", false}, BoundCase{coefficientField, "1", false},
+        BoundCase{coefficientField, "1.5", false}, BoundCase{coefficientField, "", false},
+        BoundCase{coefficientField, ".999", true}, BoundCase{coefficientField, "abc", false},
+        BoundCase{weightField, "20", true}, BoundCase{weightField, "600", true},
+        BoundCase{weightField, "19.99", false}, BoundCase{weightField, "600.01", false},
+        BoundCase{weightField, "150gr", true},
+        BoundCase{temperatureField, "", true}, BoundCase{temperatureField, "-40", true},
+        BoundCase{temperatureField, "125", true}, BoundCase{temperatureField, "-41", false},
+        BoundCase{temperatureField, "126", false},
+        BoundCase{pressureField, "", true}, BoundCase{pressureField, "25", true},
+        BoundCase{pressureField, "35", true}, BoundCase{pressureField, "24.9", false},
+        BoundCase{pressureField, "35.1", false},
+        BoundCase{altitudeField, "", true}, BoundCase{altitudeField, "-1000", true},
+        BoundCase{altitudeField, "20000", true}, BoundCase{altitudeField, "-1001", false},
+        BoundCase{altitudeField, "29029", false},
+        BoundCase{maxRangeField, "", true}, BoundCase{maxRangeField, "1000", true},
+        BoundCase{maxRangeField, "1E3", true}, BoundCase{maxRangeField, "500.4", true},
+        BoundCase{maxRangeField, "999.6", true}, BoundCase{maxRangeField, "750", false},
+        BoundCase{maxRangeField, "0", false}, BoundCase{maxRangeField, "-500", false},
+        BoundCase{maxRangeField, "1500", false}, BoundCase{maxRangeField, "1000.4", false},
+        BoundCase{muzzleVelocityField, "300", false},
+        BoundCase{muzzleVelocityField, "300.5", true},
+        BoundCase{muzzleVelocityField, "4000", true},
+        BoundCase{muzzleVelocityField, "4000.5", false},
+        BoundCase{muzzleVelocityField, "", false},
+        BoundCase{muzzleVelocityField, "2 700", true},
+        BoundCase{muzzleVelocityField, "1E39", false},
+        BoundCase{muzzleVelocityField, "fast", false}));
+
+// A pressure at or above twice the standard pressure at the altitude gives no
+// positive correction factor: the altitude is refused for that pressure.
+TEST_F(EntryFieldTest, AltitudeIsRefusedWhenThePressureLeavesNoUsableCoefficient) {
+  state.enteredCoefficient = 0.5f;
+  state.temperatureF = 60;
+  state.pressureInHg = 35;
+  EXPECT_FALSE(accepts(altitudeField, "18000"));
+  state.pressureInHg = 30;
+  EXPECT_FALSE(accepts(altitudeField, "25000"));
+  EXPECT_TRUE(accepts(altitudeField, "18000"));
+  // At the highest altitude even the lowest accepted pressure is too high.
+  state.pressureInHg = 25;
+  EXPECT_FALSE(accepts(altitudeField, "29028"));
+  EXPECT_TRUE(accepts(altitudeField, "28000"));
+}
+
+struct EchoCase {
+  FieldIndex field;
+  const char* typed;
+  const char* shown;  // the row after acceptance, prompt left out
+  const char* text;   // what the field hands back
+  friend void PrintTo(const EchoCase& c, std::ostream* os) {
+    *os << "field " << c.field << " \"" << c.typed << "\"";
+  }
+};
+
+class EntryEchoTest : public EntryFieldTest, public ::testing::WithParamInterface<EchoCase> {};
+
+TEST_P(EntryEchoTest, WritesDefaultFillerOrUnitBehindTheEntryAndEndsTheLine) {
+  const EchoCase& c = GetParam();
+  ASSERT_TRUE(accepts(c.field, c.typed));
+  EXPECT_EQ(row(1), std::string(entryFields[c.field].prompt) + cp437(c.shown));
+  EXPECT_EQ(entry.text, c.text);
+  EXPECT_EQ(console.screen().row(), 2);
+  EXPECT_EQ(console.screen().column(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Echoes, EntryEchoTest,
+    ::testing::Values(EchoCase{identifierField, "", "Typical Firearm", "Typical Firearm"},
+                      EchoCase{coefficientField, ".35", ".350", ".350"},
+                      EchoCase{coefficientField, ".5", ".500", ".500"},
+                      EchoCase{coefficientField, "0.3", "0.30", "0.30"},
+                      EchoCase{coefficientField, "0.355", "0.355", "0.355"},
+                      EchoCase{weightField, "150", "150 grains", "150"},
+                      EchoCase{temperatureField, "", "60° F", "60"},
+                      EchoCase{pressureField, "", "30\" Hg", "30"},
+                      EchoCase{altitudeField, "", "0 feet", "0"},
+                      EchoCase{maxRangeField, "", "500 yards", "500"},
+                      EchoCase{muzzleVelocityField, "2800", "2800 FPS", "2800"}));
+
+TEST_F(EntryFieldTest, RejectedEntryLeavesNoTraceAndThePromptComesBackOnItsRow) {
+  console.locate(5, 1);
+  script.keys("19.99").enter();
+  EXPECT_THROW(readField(console, state, entryFields[weightField]), ScriptExhausted);
+  EXPECT_EQ(row(5), std::string(entryFields[weightField].prompt).substr(0, 38));
+  EXPECT_EQ(row(6), "");
+  EXPECT_EQ(console.screen().row(), 5);
+  EXPECT_EQ(console.screen().column(), 41);
+}
+
+TEST_F(EntryFieldTest, OopsIsReverseVideoForOneSecondUnlessAKeyEndsIt) {
+  script.keys("0").enter();
+  script.wait(300ms).keys(".4").enter();
+  ASSERT_TRUE(accepts(coefficientField, ""));  // nothing more typed: the pause key was the start
+  EXPECT_EQ(entry.text, ".400");
+  EXPECT_LT(script.now(), 400ms);
+}
+
+TEST_F(EntryFieldTest, StoresWhatTheLoadFieldsAccept) {
+  script.keys("Varmint").enter().keys(".35").enter().keys("150").enter();
+  enterLoad(console, state);
+  EXPECT_EQ(state.identifier, "Varmint");
+  EXPECT_EQ(state.bcText, ".350");
+  EXPECT_EQ(state.enteredCoefficient, 0.35f);
+  EXPECT_EQ(state.ballisticCoefficient, 0.35f);
+  EXPECT_EQ(state.bulletWeightLb, static_cast<float>(150.0 / 7000));
+  EXPECT_EQ(console.screen().row(), 4);
+}
+
+TEST_F(EntryFieldTest, MaximumRangeSetsTheRangeScale) {
+  script.keys("999.6").enter();
+  enterMaxRange(console, state);
+  EXPECT_EQ(state.maxRangeYards, 999.6f);
+  EXPECT_EQ(state.rangeScale, static_cast<float>(999.6f / 500.0));
+}
+
+struct AnswerCase {
+  Key key;
+  bool asksAtmosphere;
+  const char* echo;
+};
+
+class StandardQuestionTest : public EntryFieldTest,
+                             public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(StandardQuestionTest, OnlyNInEitherCaseAsksForTheAtmosphere) {
+  state.temperatureF = 90;
+  state.pressureInHg = 25;
+  state.altitudeFt = 8000;
+  script.key(GetParam().key);
+  EXPECT_EQ(askStandardConditions(console, state), GetParam().asksAtmosphere);
+  EXPECT_EQ(row(1), std::string(standardPrompt) + GetParam().echo);
+  if (!GetParam().asksAtmosphere) {
+    EXPECT_EQ(state.temperatureF, 60);
+    EXPECT_EQ(state.pressureInHg, 30);
+    EXPECT_EQ(state.altitudeFt, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, StandardQuestionTest,
+    ::testing::Values(AnswerCase{charKey('N'), true, "No"}, AnswerCase{charKey('n'), true, "No"},
+                      AnswerCase{charKey('y'), false, "Yes"},
+                      AnswerCase{charKey(kEnter), false, "Yes"},
+                      AnswerCase{charKey(kEscape), false, "Yes"},
+                      AnswerCase{charKey('R'), false, "Yes"},
+                      AnswerCase{extendedKey(scan::f1), false, "Yes"}));
+
+TEST_F(EntryFieldTest, CorrectedCoefficientLineShowsThreeDecimals) {
+  state.enteredCoefficient = 0.5f;
+  state.temperatureF = 80;
+  state.pressureInHg = 29;
+  state.altitudeFt = 5000;
+  applyMetroCorrection(console, state);
+  EXPECT_EQ(row(1), cp437("»[ Corrected ballistic coefficient....  .554 ]"));
+  EXPECT_EQ(state.ballisticCoefficient, 0.55428904f);
+}
+
+}  // namespace
+}  // namespace zanto::test

@@ -1,0 +1,350 @@
+#include "printer_device.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zanto {
+namespace {
+
+// A printer made of injected system-call results, on a clock that only
+// moves when the code under test waits.
+struct FakeSystem {
+  int openErrno = 0;
+  bool regularFile = false;
+  int statusErrno = 0;
+  int linuxStatus = 0x90 ^ 0x48;
+  int writesTaken = -1;  // writes that succeed before writeErrno (-1: all)
+  int writeErrno = EIO;
+  bool pollAlwaysWritable = false;  // like lp, which has no poll of its own
+  int interruptFirstWrite = 0;
+
+  std::string written;
+  int writeCalls = 0;
+  int openFds = 0;
+  std::int64_t clockMs = 0;
+
+  static FakeSystem* current;
+
+  static int open(const char*, int, mode_t) {
+    if (current->openErrno != 0) {
+      errno = current->openErrno;
+      return -1;
+    }
+    ++current->openFds;
+    return 7;
+  }
+  static int fstat(int, struct stat* info) {
+    *info = {};
+    info->st_mode = current->regularFile ? S_IFREG : S_IFCHR;
+    return 0;
+  }
+  static int getStatus(int, int* status) {
+    if (current->statusErrno != 0) {
+      errno = current->statusErrno;
+      return -1;
+    }
+    *status = current->linuxStatus;
+    return 0;
+  }
+  static ssize_t write(int, const void* data, std::size_t size) {
+    FakeSystem& s = *current;
+    ++s.writeCalls;
+    if (s.pollAlwaysWritable) ++s.clockMs;  // so a spinning caller still runs out of time
+    if (s.interruptFirstWrite > 0) {
+      --s.interruptFirstWrite;
+      errno = EINTR;
+      return -1;
+    }
+    if (s.writesTaken == 0) {
+      errno = s.writeErrno;
+      return -1;
+    }
+    if (s.writesTaken > 0) --s.writesTaken;
+    s.written.append(static_cast<const char*>(data), size);
+    return static_cast<ssize_t>(size);
+  }
+  static int poll(struct pollfd* fds, nfds_t count, int timeoutMs) {
+    if (count > 0 && current->pollAlwaysWritable) {
+      fds[0].revents = POLLOUT;
+      return 1;
+    }
+    current->clockMs += timeoutMs;
+    return 0;
+  }
+  static int close(int) {
+    --current->openFds;
+    return 0;
+  }
+  static std::int64_t nowMs() { return current->clockMs; }
+
+  static constexpr PrinterSyscalls calls{open, fstat, getStatus, write, poll, close, nowMs};
+};
+
+FakeSystem* FakeSystem::current = nullptr;
+
+class FakeDevice : public ::testing::Test {
+ protected:
+  void SetUp() override { FakeSystem::current = &fake; }
+  void TearDown() override { FakeSystem::current = nullptr; }
+
+  PrinterDeviceOptions options() const {
+    PrinterDeviceOptions o;
+    o.path = "/dev/lp0";
+    o.probeTimeoutMs = 300;
+    o.byteTimeoutMs = 2000;
+    o.sys = &FakeSystem::calls;
+    return o;
+  }
+
+  FakeSystem fake;
+};
+
+struct StatusCase {
+  unsigned bios;
+  bool ready;
+};
+
+TEST_F(FakeDevice, ProbeReadsTheLinuxStatusAsTheBiosByte) {
+  const StatusCase cases[] = {
+      {0x90, true},  {0x10, true},  {0xD0, true},                 // selected, no error
+      {0x30, false}, {0x18, false}, {0x80, false}, {0x00, false},  // paper, error, off line
+  };
+  for (const StatusCase& c : cases) {
+    SCOPED_TRACE(c.bios);
+    fake = {};
+    fake.linuxStatus = static_cast<int>(c.bios ^ 0x48u);
+    ASSERT_EQ(biosStatusFromLinux(fake.linuxStatus), c.bios);
+    DevicePrinterPort port(options());
+    EXPECT_EQ(port.isReady(1), c.ready);
+    EXPECT_EQ(fake.written, c.ready ? "  " : " ");
+    EXPECT_EQ(fake.openFds, 0);
+  }
+}
+
+TEST_F(FakeDevice, ProbeThatGetsNoAnswerTimesOutOnce) {
+  fake.writesTaken = 0;
+  fake.writeErrno = EAGAIN;
+  DevicePrinterPort port(options());
+  EXPECT_FALSE(port.isReady(1));
+  EXPECT_EQ(fake.clockMs, 300);
+  EXPECT_EQ(fake.written, "");
+  EXPECT_EQ(fake.openFds, 0);
+}
+
+TEST_F(FakeDevice, ProbeFailuresMeanNotReady) {
+  struct Case {
+    const char* what;
+    int openErrno, statusErrno, writeErrno;
+  };
+  const Case cases[] = {
+      {"no device", ENOENT, 0, 0},     {"no permission", EACCES, 0, 0},
+      {"device gone", 0, ENODEV, 0},   {"status unreadable", 0, EIO, 0},
+      {"blank refused", 0, 0, EIO},    {"no paper", 0, 0, ENOSPC},
+      {"reader gone", 0, 0, EPIPE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake = {};
+    fake.openErrno = c.openErrno;
+    fake.statusErrno = c.statusErrno;
+    if (c.writeErrno != 0) {
+      fake.writesTaken = 0;
+      fake.writeErrno = c.writeErrno;
+    }
+    DevicePrinterPort port(options());
+    EXPECT_FALSE(port.isReady(1));
+    EXPECT_EQ(fake.openFds, 0);
+    EXPECT_EQ(fake.clockMs, 0);
+  }
+}
+
+TEST_F(FakeDevice, FileWithoutStatusLinesIsReadyWhenItTakesTheBlanks) {
+  for (const bool regular : {true, false}) {
+    fake = {};
+    fake.regularFile = regular;
+    fake.statusErrno = regular ? EIO : ENOTTY;  // a regular file is never asked
+    fake.interruptFirstWrite = 1;
+    DevicePrinterPort port(options());
+    EXPECT_TRUE(port.isReady(1));
+    EXPECT_EQ(fake.written, "  ");
+  }
+}
+
+TEST_F(FakeDevice, SinkStopsAtTheFirstRefusedByte) {
+  struct Case {
+    int error;
+    std::int64_t waitedMs;
+  };
+  const Case cases[] = {{EIO, 0}, {ENOSPC, 0}, {EPIPE, 0}, {EAGAIN, 2000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    fake = {};
+    fake.writesTaken = 100;
+    fake.writeErrno = c.error;
+    DevicePrinterSink sink(options());
+    ASSERT_TRUE(sink.begin());
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(sink.put('x'));
+    EXPECT_FALSE(sink.put('y'));
+    EXPECT_EQ(fake.clockMs, c.waitedMs);
+    EXPECT_EQ(fake.openFds, 0) << "a failed sink lets go of the device";
+    const int callsAtFailure = fake.writeCalls;
+    EXPECT_FALSE(sink.put('z'));
+    EXPECT_EQ(fake.writeCalls, callsAtFailure);
+    EXPECT_EQ(fake.clockMs, c.waitedMs);
+    EXPECT_FALSE(sink.end());
+    EXPECT_EQ(fake.written, std::string(100, 'x'));
+  }
+}
+
+TEST_F(FakeDevice, BusyDeviceThatAlwaysPollsWritableIsRetriedWithoutSpinning) {
+  fake.writesTaken = 0;
+  fake.writeErrno = EAGAIN;
+  fake.pollAlwaysWritable = true;
+  DevicePrinterSink sink(options());
+  ASSERT_TRUE(sink.begin());
+  EXPECT_FALSE(sink.put('x'));
+  EXPECT_GE(fake.clockMs, 2000);
+  EXPECT_LE(fake.writeCalls, 2 * 2000 / 10 + 2);
+}
+
+TEST_F(FakeDevice, SinkSessionsOpenAndCloseTheDevice) {
+  DevicePrinterSink sink(options());
+  EXPECT_FALSE(sink.end()) << "end without begin";
+  for (int session = 0; session < 2; ++session) {
+    ASSERT_TRUE(sink.begin());
+    EXPECT_EQ(fake.openFds, 1);
+    EXPECT_TRUE(sink.put('\r'));
+    EXPECT_TRUE(sink.end());
+    EXPECT_EQ(fake.openFds, 0);
+  }
+  EXPECT_EQ(fake.written, "\r\r");
+  fake.openErrno = EACCES;
+  EXPECT_FALSE(sink.begin());
+  EXPECT_FALSE(sink.put('x'));
+  EXPECT_FALSE(sink.end());
+}
+
+// Real files: a stand-in, the kernel's special devices, FIFOs and terminals.
+class RealFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zanto-printer-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  static PrinterDeviceOptions options(std::string path, bool create = false) {
+    PrinterDeviceOptions o;
+    o.path = std::move(path);
+    o.createIfMissing = create;
+    o.probeTimeoutMs = 50;
+    o.byteTimeoutMs = 50;
+    return o;
+  }
+  static std::string contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  static int openDescriptors() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+      ++count;
+    return count;
+  }
+  // Puts bytes until one is refused; the count of bytes taken.
+  static long fill(PrinterSink& sink, long limit) {
+    long taken = 0;
+    while (taken < limit && sink.put('x')) ++taken;
+    return taken;
+  }
+
+  std::string dir;
+};
+
+TEST_F(RealFile, StandInFileReceivesProbeBlanksAndTablesAppended) {
+  const std::string path = dir + "/printer.txt";
+  {
+    std::ofstream(path) << "old";
+  }
+  DevicePrinterPort port(options(path));
+  DevicePrinterSink sink(options(path));
+  const int descriptors = openDescriptors();
+  for (const char* table : {"T1\r\n", "T2\r\n\f"}) {
+    ASSERT_TRUE(port.isReady(1));
+    ASSERT_TRUE(sink.begin());
+    for (const char* p = table; *p != '\0'; ++p) ASSERT_TRUE(sink.put(static_cast<std::uint8_t>(*p)));
+    ASSERT_TRUE(sink.end());
+  }
+  EXPECT_EQ(contents(path), "old  T1\r\n  T2\r\n\f");
+  EXPECT_EQ(openDescriptors(), descriptors);
+}
+
+TEST_F(RealFile, MissingFileIsCreatedOnlyWhenAllowed) {
+  const std::string path = dir + "/new.txt";
+  EXPECT_FALSE(DevicePrinterPort(options(path)).isReady(1));
+  EXPECT_FALSE(DevicePrinterSink(options(path)).begin());
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_TRUE(DevicePrinterPort(options(path, true)).isReady(1));
+  EXPECT_EQ(contents(path), "  ");
+}
+
+TEST_F(RealFile, DevNullIsReadyAndDevFullIsNot) {
+  EXPECT_TRUE(DevicePrinterPort(options("/dev/null")).isReady(1));
+  EXPECT_FALSE(DevicePrinterPort(options("/dev/full")).isReady(1));
+  DevicePrinterSink full(options("/dev/full"));
+  ASSERT_TRUE(full.begin());
+  EXPECT_FALSE(full.put(' '));
+  EXPECT_FALSE(full.end());
+}
+
+TEST_F(RealFile, FifoWithoutReaderIsNotReady) {
+  const std::string path = dir + "/fifo";
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  EXPECT_FALSE(DevicePrinterPort(options(path)).isReady(1));
+  EXPECT_FALSE(DevicePrinterSink(options(path)).begin());
+}
+
+TEST_F(RealFile, FifoWhoseReaderStopsReadingOrLeavesRefusesBytes) {
+  const std::string path = dir + "/fifo";
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_TRUE(DevicePrinterPort(options(path)).isReady(1));
+  DevicePrinterSink sink(options(path));
+  ASSERT_TRUE(sink.begin());
+  EXPECT_LT(fill(sink, 1 << 20), 1 << 20) << "a full pipe times out";
+  EXPECT_FALSE(sink.end());
+
+  ASSERT_TRUE(sink.begin());
+  ::close(reader);
+  EXPECT_FALSE(sink.put('x')) << "EPIPE, and the process is still here";
+  EXPECT_FALSE(sink.end());
+}
+
+TEST_F(RealFile, TerminalNobodyReadsRefusesBytesOnceFull) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string path = ptsname(master);
+  EXPECT_TRUE(DevicePrinterPort(options(path)).isReady(1));
+  DevicePrinterSink sink(options(path));
+  ASSERT_TRUE(sink.begin());
+  EXPECT_LT(fill(sink, 1 << 21), 1 << 21);
+  EXPECT_FALSE(sink.end());
+  ::close(master);
+}
+
+}  // namespace
+}  // namespace zanto
