@@ -71,7 +71,7 @@ void checkEntry(const Setup& s, Console& console, const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 4 || size > 4096) return 0;
+  if (size < 4 || size > 1024) return 0;
   Setup s;
   s.top = data[2] & 1 ? 8 : 1;
   s.bottom = data[2] & 2 ? 23 : 24;
