@@ -47,10 +47,11 @@ void tableBenchmark(benchmark::State& bench, Load load) {
     runTable(s, rows);
     benchmark::ClobberMemory();
   }
-  const double steps = (double{s.muzzleVelocity} + double{s.velocityHalfStep} - double{s.currentVelocity}) / 10.0;
+  const double steps =
+      (double{s.muzzleVelocity} + double{s.velocityHalfStep} - double{s.currentVelocity}) / 10.0;
   bench.counters["steps"] = steps;
-  bench.counters["per_step"] =
-      benchmark::Counter(steps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  bench.counters["per_step"] = benchmark::Counter(
+      steps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK_CAPTURE(tableBenchmark, worked_example, kWorkedExample);
 BENCHMARK_CAPTURE(tableBenchmark, slow_load, kSlowLoad);
@@ -69,7 +70,8 @@ void powPair(benchmark::State& bench) {
 BENCHMARK(powPair);
 
 void formatPictureCall(benchmark::State& bench) {
-  constexpr std::array<float, 8> values{0.0f, 0.5651f, 15.3959f, 69.6264f, -38.8345f, 2610.9419f, 0.644333f, 19.1170f};
+  constexpr std::array<float, 8> values{0.0f,      0.5651f,    15.3959f,  69.6264f,
+                                        -38.8345f, 2610.9419f, 0.644333f, 19.1170f};
   std::size_t i = 0;
   for (auto _ : bench) {
     benchmark::DoNotOptimize(formatPicture("###.##", values[i]));

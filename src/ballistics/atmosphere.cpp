@@ -5,15 +5,15 @@
 namespace zanto {
 namespace {
 
-constexpr float kStandardTemperatureBase = 59.0f;     // deg F
-constexpr float kTemperatureLapse = 0.003566f;        // deg F per foot
-constexpr float kStandardPressureBase = 29.53f;       // inHg
-constexpr float kPressureLapse = 0.0008581f;          // inHg per foot
-constexpr float kPressureSquareTerm = 8.602e-09f;     // inHg per square foot
-constexpr float kPressureOffset = 0.47f;              // inHg
-constexpr float kAltitudeTerm = 3.073e-05f;           // per foot
-constexpr float kAltitudeSquareTerm = 6.371e-10f;     // per square foot
-constexpr float kRankineOffset = 459.4f;              // deg F
+constexpr float kStandardTemperatureBase = 59.0f;  // deg F
+constexpr float kTemperatureLapse = 0.003566f;     // deg F per foot
+constexpr float kStandardPressureBase = 29.53f;    // inHg
+constexpr float kPressureLapse = 0.0008581f;       // inHg per foot
+constexpr float kPressureSquareTerm = 8.602e-09f;  // inHg per square foot
+constexpr float kPressureOffset = 0.47f;           // inHg
+constexpr float kAltitudeTerm = 3.073e-05f;        // per foot
+constexpr float kAltitudeSquareTerm = 6.371e-10f;  // per square foot
+constexpr float kRankineOffset = 459.4f;           // deg F
 
 }  // namespace
 
@@ -25,10 +25,12 @@ MetroCorrection metroCorrection(float temperatureF, float pressureInHg, float al
   // 5000 ft would give a standard temperature of 42.170002 instead of 42.17.
   const auto lapse = static_cast<float>(h * double{kTemperatureLapse});
   const float ts = static_cast<float>((double{kStandardTemperatureBase} - double{lapse}) + 1.0);
-  const float ps = static_cast<float>(((double{kStandardPressureBase} - h * double{kPressureLapse}) +
-                                       hSquared * double{kPressureSquareTerm}) +
-                                      1.0 * double{kPressureOffset});
-  const float f = static_cast<float>((h * double{kAltitudeTerm} + 1.0) + hSquared * double{kAltitudeSquareTerm});
+  const float ps =
+      static_cast<float>(((double{kStandardPressureBase} - h * double{kPressureLapse}) +
+                          hSquared * double{kPressureSquareTerm}) +
+                         1.0 * double{kPressureOffset});
+  const float f = static_cast<float>((h * double{kAltitudeTerm} + 1.0) +
+                                     hSquared * double{kAltitudeSquareTerm});
   m.standardTemperatureF = ts;
   m.standardPressureInHg = ps;
   m.altitudeFactor = f;

@@ -7,10 +7,10 @@ namespace zanto {
 
 // The standard conditions at the gun altitude and the factor they give.
 struct MetroCorrection {
-  float standardTemperatureF = 0;   // Ts
-  float standardPressureInHg = 0;   // Ps
-  float altitudeFactor = 0;         // F
-  float factor = 0;                 // k
+  float standardTemperatureF = 0;  // Ts
+  float standardPressureInHg = 0;  // Ps
+  float altitudeFactor = 0;        // F
+  float factor = 0;                // k
 };
 
 MetroCorrection metroCorrection(float temperatureF, float pressureInHg, float altitudeFt);

@@ -14,11 +14,13 @@ void computePath(const CalculatorState& state, RowTable& rows, float zeroYards) 
   rows.pathInches.fill(0.0f);
   if (!(zeroYards > 0)) return;  // no line of sight; never accepted as a zero range
   const double index = std::nearbyint(double{zeroYards} / (50.0 * double{state.rangeScale}));
-  const auto j = static_cast<std::size_t>(!(index >= 0) ? 0 : index > kTableRows - 1 ? kTableRows - 1 : index);
+  const auto j = static_cast<std::size_t>(!(index >= 0)            ? 0
+                                          : index > kTableRows - 1 ? kTableRows - 1
+                                                                   : index);
   const double zeroDrop = rows.dropInches[j];
   for (std::size_t i = 0; i < static_cast<std::size_t>(rows.reachedRows) && i < kTableRows; ++i) {
-    rows.pathInches[i] = static_cast<float>(zeroDrop * double{rows.rangeYards[i]} / double{zeroYards} -
-                                            double{rows.dropInches[i]});
+    rows.pathInches[i] = static_cast<float>(
+        zeroDrop * double{rows.rangeYards[i]} / double{zeroYards} - double{rows.dropInches[i]});
   }
 }
 

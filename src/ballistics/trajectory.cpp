@@ -7,10 +7,10 @@
 namespace zanto {
 namespace {
 
-constexpr float kTwiceGravity = 64.3446f;    // ft/s^2
-constexpr float kDropSlope = 82.7f;          // in/s^2 per unit of Vr / V0
-constexpr float kDropBase = 110.3f;          // in/s^2; with the slope, half of gravity at the muzzle
-constexpr float kMaxHeightFactor = 48.0f;    // in/s^2
+constexpr float kTwiceGravity = 64.3446f;  // ft/s^2
+constexpr float kDropSlope = 82.7f;        // in/s^2 per unit of Vr / V0
+constexpr float kDropBase = 110.3f;        // in/s^2; with the slope, half of gravity at the muzzle
+constexpr float kMaxHeightFactor = 48.0f;  // in/s^2
 
 float rowSpacingFt(const CalculatorState& state) {
   return static_cast<float>(150.0 * double{state.rangeScale});
@@ -19,8 +19,8 @@ float rowSpacingFt(const CalculatorState& state) {
 // One velocity step; false, with nothing changed, when the step's mean
 // velocity would not be above 0 and the law no longer applies.
 bool takeStep(CalculatorState& state) {
-  const float v = static_cast<float>(double{state.currentVelocity} -
-                                     2.0 * double{state.velocityHalfStep});
+  const float v =
+      static_cast<float>(double{state.currentVelocity} - 2.0 * double{state.velocityHalfStep});
   const DragZone* zone = selectDragZone(v);
   if (zone == nullptr) return false;
   state.currentVelocity = v;
@@ -46,24 +46,27 @@ bool integrateTo(CalculatorState& state) {
 }
 
 // The row at R, interpolated within the latest step; false when the bullet
-// comes to rest inside that step before R (the step ends below 0 ft/s).
+// comes to rest before R inside the last step the velocity allows, whose end
+// velocity V - h may lie below 0.
 bool interpolateRow(const CalculatorState& state, TrajectoryRow& row) {
   const double r = state.nextRowFt;
   const double x0 = state.prevDistanceFt;
   const double span = double{state.distanceFt} - x0;
   const double h = state.velocityHalfStep;
   const double v0 = state.muzzleVelocity;
-  // A step that does not advance x (only a coefficient so small that it
-  // underflows) holds the row at its start.
+  // Only a coefficient of 0, which entry refuses, gives a step that does not
+  // advance x; the row then lies at its start.
   const float f = span > 0 ? static_cast<float>((r - x0) / span) : 0.0f;
   // Row 0 is the muzzle. V0 + h, stored as a single, can lose V0's last bit
   // (2047.1 + 5 crosses 2048), so the start of the first step is not used there.
-  const float vr = r == 0 ? state.muzzleVelocity
-                          : static_cast<float>((double{state.currentVelocity} + h) - (double{f} * h) * 2.0);
+  const float vr =
+      r == 0 ? state.muzzleVelocity
+             : static_cast<float>((double{state.currentVelocity} + h) - (double{f} * h) * 2.0);
   if (vr < 0) return false;
   const double t0 = state.prevTimeSec;
-  const float tr = span > 0 ? static_cast<float>((double{state.flightTimeSec} - t0) * (r - x0) / span + t0)
-                            : state.prevTimeSec;
+  const float tr =
+      span > 0 ? static_cast<float>((double{state.flightTimeSec} - t0) * (r - x0) / span + t0)
+               : state.prevTimeSec;
   const double trSquared = double{tr} * double{tr};
   const float w = static_cast<float>(std::sin(double{state.windAngleRad}) *
                                      double{state.windSpeedMph} * 88.0 / 60.0);
@@ -71,7 +74,8 @@ bool interpolateRow(const CalculatorState& state, TrajectoryRow& row) {
   row.energyFtLb = static_cast<float>(double{vr} * double{vr} * double{state.bulletWeightLb} /
                                       double{kTwiceGravity});
   row.timeSec = tr;
-  row.dropIn = static_cast<float>((double{vr} / v0 * double{kDropSlope} + double{kDropBase}) * trSquared);
+  row.dropIn =
+      static_cast<float>((double{vr} / v0 * double{kDropSlope} + double{kDropBase}) * trSquared);
   row.deflectionIn = static_cast<float>((double{tr} - r / v0) * double{w} * 12.0);
   row.maxHeightIn = static_cast<float>(double{kMaxHeightFactor} * trSquared);
   return true;
@@ -80,8 +84,8 @@ bool interpolateRow(const CalculatorState& state, TrajectoryRow& row) {
 }  // namespace
 
 void startTrajectory(CalculatorState& state) {
-  state.stepFactor = static_cast<float>((double{state.velocityHalfStep} *
-                                         double{state.ballisticCoefficient}) * 2.0);
+  state.stepFactor = static_cast<float>(
+      (double{state.velocityHalfStep} * double{state.ballisticCoefficient}) * 2.0);
   state.currentZone = -1;
   state.prevDistanceFt = state.distanceFt;
   state.prevTimeSec = state.flightTimeSec;
@@ -91,7 +95,9 @@ RowResult nextTrajectoryRow(CalculatorState& state, RowTable& rows) {
   const float spacing = rowSpacingFt(state);
   RowResult result;
   const double index = std::nearbyint(double{state.nextRowFt} / double{spacing});
-  result.rowIndex = !(index >= 0) ? 0 : index > kTableRows - 1 ? kTableRows - 1 : static_cast<int>(index);
+  result.rowIndex = !(index >= 0)            ? 0
+                    : index > kTableRows - 1 ? kTableRows - 1
+                                             : static_cast<int>(index);
   const auto i = static_cast<std::size_t>(result.rowIndex);
   if (result.rowIndex == 0) rows.reachedRows = 0;
 

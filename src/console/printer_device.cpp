@@ -73,7 +73,7 @@ ByteResult writeByte(const PrinterSyscalls& sys, int fd, std::uint8_t byte, int 
     if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return ByteResult::refused;
     const std::int64_t left = deadline - sys.nowMs();
     if (left <= 0) return ByteResult::timedOut;
-    const int waitMs = static_cast<int>(std::min<std::int64_t>(left, timeoutMs));
+    const int waitMs = static_cast<int>(left);
     if (pollSaidWritable) {
       sys.poll(nullptr, 0, std::min(waitMs, kRetryMs));
       pollSaidWritable = false;

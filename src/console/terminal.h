@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "terminal_backend.h"
 
@@ -34,6 +36,10 @@ class TerminalSession : public TerminalBackend, public Clock {
   void beep() override;
   std::chrono::steady_clock::duration now() override;
 
+  // The last row shown that holds the text, from the text on, without trailing
+  // blanks; "" when none does.
+  std::string shownText(std::string_view text) const;
+
   struct State;
 
  private:
@@ -43,7 +49,8 @@ class TerminalSession : public TerminalBackend, public Clock {
 
 // Runs the program on the terminal and gives its exit status. The terminal is
 // given back before anything is written to standard error: why it could not
-// be opened (status 1), or an Illegal function call that reached here (255).
+// be opened (status 1), or, with status 255, the Illegal function call (from
+// the exception, or else from the screen, as the user's shell screen returns).
 int runOnTerminal(const std::function<int(TerminalSession&)>& program);
 
 }  // namespace zanto

@@ -382,17 +382,33 @@ std::chrono::steady_clock::duration TerminalSession::now() {
   return std::chrono::steady_clock::now().time_since_epoch();
 }
 
+std::string TerminalSession::shownText(std::string_view text) const {
+  for (int row = kScreenRows; row >= 1; --row) {
+    std::string line;
+    for (int col = 0; col < kScreenColumns; ++col) {
+      line += static_cast<char>(state_->cells[static_cast<std::size_t>((row - 1) * kScreenColumns + col)].ch);
+    }
+    if (const auto at = line.find(text); at != std::string::npos) {
+      line.erase(line.find_last_not_of(' ') + 1);
+      return line.substr(at);
+    }
+  }
+  return {};
+}
+
 int runOnTerminal(const std::function<int(TerminalSession&)>& program) {
+  static constexpr std::string_view kIllegal = "Illegal function call";
   std::string failure;
   int status = 0;
   try {
     auto session = TerminalSession::open();
     try {
       status = program(*session);
+      if (status == 255) failure = session->shownText(kIllegal);
     } catch (const ProgramExit& exit) {
       status = exit.status;
     } catch (const IllegalFunctionCall& error) {
-      failure = std::string("Illegal function call in ") + error.what();
+      failure = std::string(kIllegal) + " in " + error.what();
       status = 255;
     }
   } catch (const TerminalUnavailable& error) {

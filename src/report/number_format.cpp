@@ -103,7 +103,8 @@ void roundAt(Decimal& d, int lowestPower) {
   d.count = keep;
   if (up) {
     int i = keep - 1;
-    while (i >= 0 && d.digits[static_cast<std::size_t>(i)] == 9) d.digits[static_cast<std::size_t>(i--)] = 0;
+    while (i >= 0 && d.digits[static_cast<std::size_t>(i)] == 9)
+      d.digits[static_cast<std::size_t>(i--)] = 0;
     if (i >= 0) {
       ++d.digits[static_cast<std::size_t>(i)];
     } else {  // a carry out of the top: the value became one unit of a higher power
@@ -125,7 +126,10 @@ void appendExponent(std::string& text, int power, int minDigits) {
   text.push_back('E');
   text.push_back(power < 0 ? '-' : '+');
   const std::string digits = std::to_string(power < 0 ? -power : power);
-  text.append(digits.size() < static_cast<std::size_t>(minDigits) ? static_cast<std::size_t>(minDigits) - digits.size() : 0, '0');
+  text.append(digits.size() < static_cast<std::size_t>(minDigits)
+                  ? static_cast<std::size_t>(minDigits) - digits.size()
+                  : 0,
+              '0');
   text += digits;
 }
 

@@ -48,5 +48,273 @@ TEST_F(ProgramTest, WorkedExampleTableMatchesCharacterForCharacter) {
   EXPECT_TRUE(spanHas(21, 45, 79, kNormal));
 }
 
+// The worked example's table as the printer receives it: no caption, CR LF line ends.
+std::string printedWorkedExample(std::string_view pageEnd) {
+  std::string bytes = "\r\n\r\n\r\n";
+  std::size_t start = 0;
+  for (int line = 1; line <= 22; ++line) {
+    const std::size_t end = kWorkedExample.find('\n', start);
+    std::string text = kWorkedExample.substr(start, end - start);
+    if (line == 19) text = std::string(80, '-');
+    if (line == 20) text += ' ';
+    bytes += text + "\r\n";
+    start = end + 1;
+  }
+  return bytes + std::string(pageEnd);
+}
+const std::string kPageGoesOn = "\r\n\r\n\r\n";
+const std::string kPageEnds = "\f\r\n";
+
+TEST_F(ProgramTest, FullPassWithStandardConditionsTakesRows8To13) {
+  script.keys("Varmint\r.35\r55\ry\r");
+  EXPECT_EQ(run(), -1);
+  EXPECT_EQ(row(8), "Identifier...........[Typical Firearm]  Varmint");
+  EXPECT_EQ(row(9), "Ballistic coefficient.................  .350");
+  EXPECT_EQ(row(10), "Bullet weight, grains.................  55 grains");
+  EXPECT_EQ(row(11), "Standard metro conditions? ......[Y]/N  Yes");
+  EXPECT_EQ(row(12), "Maximum range in yards,  1000 or [500]  500 yards");
+  EXPECT_EQ(row(13), "Muzzle velocity, feet per second......");
+  EXPECT_EQ(screen().row(), 13);
+}
+
+TEST_F(ProgramTest, FullPassWithOtherConditionsWritesTheCorrectedLineOnRow15) {
+  script.keys("\r.5\r150\rn80\r29\r5000\r1000\r");
+  EXPECT_EQ(run(), -1);
+  EXPECT_EQ(row(11), "Standard metro conditions? ......[Y]/N  No");
+  EXPECT_EQ(row(12), cp437("» Temperature, °F ................[60]  80° F"));
+  EXPECT_EQ(row(13), cp437("» Pressure, inches Hg.............[30]  29\" Hg"));
+  EXPECT_EQ(row(14), cp437("» Gun altitude, feet ± sea level...[0]  5000 feet"));
+  EXPECT_EQ(row(15), cp437("»[ Corrected ballistic coefficient....  .554 ]"));
+  EXPECT_EQ(row(16), "Maximum range in yards,  1000 or [500]  1000 yards");
+  EXPECT_EQ(row(17), "Muzzle velocity, feet per second......");
+  EXPECT_EQ(row(25).substr(11), "Contact author if ZANTLITE.DOC or README.DOC is missing.");
+}
+
+TEST_F(ProgramTest, TypingROrMAtTheQuestionTakesStandardConditionsAndAsksTheVelocity) {
+  script.keys("\r.5\r150\rR\rm");
+  EXPECT_EQ(run(), -1);
+  EXPECT_EQ(row(11), "Standard metro conditions? ......[Y]/N  Yes");
+  EXPECT_EQ(row(12), "Maximum range in yards,  1000 or [500]  500 yards");
+  EXPECT_EQ(row(13), "Muzzle velocity, feet per second......  m");
+}
+
+TEST_F(ProgramTest, MetroChangeAsksOnlyTheAtmosphereBelowItsHeading) {
+  typeWorkedExample().keys("cM80\r29\r");
+  EXPECT_EQ(run(), -1);
+  EXPECT_EQ(row(1), "");
+  EXPECT_EQ(row(3), "Input New Metro Information");
+  EXPECT_EQ(row(4), "---------------------------");
+  EXPECT_EQ(row(5), "");
+  EXPECT_EQ(row(6), cp437("» Temperature, °F ................[60]  80° F"));
+  EXPECT_EQ(row(7), cp437("» Pressure, inches Hg.............[30]  29\" Hg"));
+  EXPECT_EQ(row(8), cp437("» Gun altitude, feet ± sea level...[0]"));
+}
+
+TEST_F(ProgramTest, MetroChangeKeepsRangeVelocityAndAcceptedZero) {
+  typeWorkedExample().keys("CZ300\r").keys("CM80\r29\r5000\r");
+  EXPECT_EQ(run(), -1);
+  EXPECT_EQ(row(2), "        Ballistic coefficient .554, 150 grain bullet,  Ingalls Tables");
+  EXPECT_EQ(row(3), cp437("        TEMPERATURE: 80°F   PRESSURE: 29\"Hg   ALTITUDE: 5000 feet"));
+  EXPECT_EQ(row(8).substr(0, 21), "            0    2800");
+  EXPECT_EQ(row(18).substr(0, 13), "          500");
+  EXPECT_TRUE(spanHas(20, 45, 51, kBright));  // "   300 " is still the zero range
+  EXPECT_TRUE(spanHas(20, 38, 44, kNormal));
+  EXPECT_EQ(row(23), kNextMenu);
+}
+
+TEST_F(ProgramTest, RangeChangeAsksOnlyTheRangeAndDropsTheAcceptedZero) {
+  typeWorkedExample().keys("CZ300\r").keys("cr");
+  EXPECT_EQ(run(), -1);
+  EXPECT_EQ(row(3), "Input New Range Information");
+  EXPECT_EQ(row(6), "Maximum range in yards,  1000 or [500]");
+  EXPECT_EQ(row(7), "");
+}
+
+TEST_F(ProgramTest, RangeChangeTableUsesTheDefaultZeroOfTheNewRange) {
+  typeWorkedExample().keys("CZ300\r").keys("CR1000\r");
+  EXPECT_EQ(run(), -1);
+  EXPECT_EQ(row(8).substr(0, 21), "            0    2800");
+  EXPECT_EQ(row(20), "Rg     0    100    200    300    400    500    600    700    800    900   1000");
+  EXPECT_TRUE(spanHas(20, 38, 44, kBright));  // "   500 "
+  EXPECT_TRUE(spanHas(20, 24, 30, kNormal));  // "   300 " no longer
+  EXPECT_EQ(row(23), kNextMenu);
+}
+
+TEST_F(ProgramTest, RestartShowsTheRestartScreenAndAsksEverythingAgain) {
+  typeWorkedExample().keys("CZ300\r").keys("cS");
+  EXPECT_EQ(run(), -1);
+  EXPECT_EQ(row(4).substr(45), "    RESTART WITH NEW INPUT DATA");
+  EXPECT_EQ(row(8), "Identifier...........[Typical Firearm]");
+  EXPECT_EQ(row(25).substr(6, 13), "ZANTO Lite's ");
+  EXPECT_EQ(screen().windowTop(), 8);
+}
+
+TEST_F(ProgramTest, RestartForgetsTheZeroButKeepsThePrinterPage) {
+  typeWorkedExample().keys("CZ300\rP").keys("CS");
+  typeWorkedExample().keys("P");
+  EXPECT_EQ(run(), -1);
+  EXPECT_TRUE(spanHas(20, 38, 44, kBright));  // the default "   250 " again
+  EXPECT_EQ(printer.sessions, 2);
+  EXPECT_TRUE(printer.bytes.ends_with(kPageEnds));  // 25 + 25 lines: the page is full
+}
+
+TEST_F(ProgramTest, MenusTakeLowerCaseKeysAndIgnoreKeysTheyDoNotList) {
+  typeWorkedExample().keys("x").key(extendedKey(scan::f1)).keys("c");
+  EXPECT_EQ(run(), -1);
+  EXPECT_EQ(row(23), kChangeMenu);
+  EXPECT_EQ(screen().rowText(23).size(), 80u);
+  EXPECT_EQ(screen().column(), 79);
+}
+
+class ChangeMenuLeaveTest : public ProgramTest, public ::testing::WithParamInterface<Key> {};
+
+TEST_P(ChangeMenuLeaveTest, AnyUnlistedKeyGoesBackToTheNextMenu) {
+  typeWorkedExample().keys("C").key(GetParam());
+  EXPECT_EQ(run(), -1);
+  EXPECT_EQ(row(23), kNextMenu);
+  EXPECT_EQ(screen().column(), 77);
+  EXPECT_EQ(screenRows(screen(), 1, 22), kWorkedExample);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ChangeMenuLeaveTest,
+                         ::testing::Values(charKey(kEscape), charKey(kEnter), charKey('C'),
+                                           charKey('p'), charKey('Q'),
+                                           extendedKey(scan::up)));
+
+TEST_F(ProgramTest, QuitShowsTheExitScreenAndEndsWithStatus0OnAnyKey) {
+  typeWorkedExample().keys("q").key(extendedKey(scan::down));
+  EXPECT_EQ(run(), 0);
+  const Screen* exit = frameShowing(12, 1, "...press any key");
+  ASSERT_NE(exit, nullptr);
+  EXPECT_EQ(exit->rowText(2).substr(0, 36), cp437("│  Thanks for trying ZANTO LITE!   │"));
+  EXPECT_TRUE(script.done());
+}
+
+TEST_F(ProgramTest, QuitLeavesABlankScreen) {
+  typeWorkedExample().keys("Qx");
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(screenRows(screen(), 1, 25), std::string(25, '\n'));
+  EXPECT_EQ(screen().row(), 1);
+  EXPECT_EQ(screen().column(), 1);
+}
+
+TEST_F(ProgramTest, ZeroCommandRewritesTheBlockInPlace) {
+  typeWorkedExample().keys("CZ100\r");
+  EXPECT_EQ(run(), -1);
+  EXPECT_EQ(screenRows(screen(), 1, 20), kWorkedExample.substr(0, kWorkedExample.find("\nTj") + 1));
+  EXPECT_EQ(row(21), "Tj   0.00   0.59   0.00  -1.84  -5.02  -9.63 -15.77 -23.55 -33.11 -44.57 -58.09");
+  EXPECT_TRUE(spanHas(20, 17, 23, kBright));  // "   100 "
+  EXPECT_TRUE(spanHas(20, 38, 44, kNormal));
+  EXPECT_TRUE(spanHas(21, 17, 23, kBright));
+  EXPECT_EQ(row(22), std::string(80, '='));
+  EXPECT_EQ(row(23), kNextMenu);
+}
+
+TEST_F(ProgramTest, ZeroEntryStandsAtColumn62InBrightWhite) {
+  typeWorkedExample().keys("CZ45");
+  EXPECT_EQ(run(), -1);
+  EXPECT_EQ(screen().rowText(23).substr(61, 9), "Zero @ 45");
+  EXPECT_TRUE(spanHas(23, 62, 70, kBright));
+}
+
+struct RefusalCase {
+  const char* keys;
+  const char* message;
+  bool workedExampleTable;  // false: the 1000-yard table
+};
+
+class ZeroRefusalTest : public ProgramTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(ZeroRefusalTest, ShowsItsMessageForASecondAndReturnsToTheChangeMenu) {
+  typeWorkedExample().keys(GetParam().keys);
+  EXPECT_EQ(run(), -1);
+  const std::string message = GetParam().message;
+  const Screen* shown = frameShowing(23, 62, message);
+  ASSERT_NE(shown, nullptr) << message;
+  for (int c = 62; c < 62 + static_cast<int>(message.size()); ++c) {
+    EXPECT_EQ(shown->cell(23, c).attr, kReverse);
+  }
+  EXPECT_EQ(row(23), kChangeMenu);
+  EXPECT_EQ(screenRows(screen(), 1, 22), screenRows(*shown, 1, 22));
+  if (GetParam().workedExampleTable) {
+    EXPECT_EQ(screenRows(screen(), 1, 22), kWorkedExample);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, ZeroRefusalTest,
+    ::testing::Values(RefusalCase{"CZ475\r", " Use listed Rg ", true},
+                      RefusalCase{"CZ550\r", " Cannot use 550 ", true},
+                      RefusalCase{"CZ0\r", " Cannot use 0 ", true},
+                      RefusalCase{"CZ\r", " Cannot use 0 ", true},
+                      RefusalCase{"CR1000\rCZ750\r", " Use listed Rg ", false},
+                      RefusalCase{"CR1000\rCZ1100\r", " Cannot use 1100 ", false},
+                      RefusalCase{"CR1000\rCZ-100\r", " Cannot use-100 ", false}));
+
+TEST_F(ProgramTest, KeyTypedDuringTheRefusalPauseIsTakenByTheChangeMenu) {
+  typeWorkedExample().keys("CZ475\r").wait(300ms).keys("Q");
+  EXPECT_EQ(run(), -1);
+  EXPECT_EQ(row(23), kNextMenu);  // Q at the Change menu leads back to the Next menu
+  EXPECT_LT(script.now(), 1s);
+}
+
+TEST_F(ProgramTest, PrintSendsTheTableToAReadyPrinterAndKeepsTheScreen) {
+  typeWorkedExample().keys("P");
+  EXPECT_EQ(run(), -1);
+  EXPECT_EQ(port.asked, 1);
+  EXPECT_EQ(port.lastPrinter, 1);
+  EXPECT_EQ(printer.bytes, printedWorkedExample(kPageGoesOn));
+  EXPECT_NE(frameShowing(23, 44, "* Printing *"), nullptr);
+  EXPECT_EQ(screenRows(screen(), 1, 22), kWorkedExample);
+  EXPECT_EQ(row(23), kNextMenu);
+}
+
+TEST_F(ProgramTest, TwoPrintsFillAPageAndTheSecondEndsWithAFormFeed) {
+  typeWorkedExample().keys("pp");
+  EXPECT_EQ(run(), -1);
+  EXPECT_EQ(printer.bytes,
+            printedWorkedExample(kPageGoesOn) + printedWorkedExample(kPageEnds));
+}
+
+TEST_F(ProgramTest, PrintedTableShowsThePathOfTheLatestZeroCommand) {
+  typeWorkedExample().keys("CZ100\rP");
+  EXPECT_EQ(run(), -1);
+  EXPECT_NE(printer.bytes.find("Tj   0.00   0.59   0.00  -1.84"), std::string::npos);
+}
+
+TEST_F(ProgramTest, UnreadyPrinterShowsCannotPrintAndSendsNothing) {
+  port.ready = false;
+  typeWorkedExample().keys("P").wait(500ms).keys("Qx");
+  EXPECT_EQ(run(), 0);  // the Q typed during the pause quits at once
+  const Screen* shown = frameShowing(23, 44, "* Cannot Print *");
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->cell(23, 44).attr, kReverse);
+  EXPECT_EQ(shown->cell(23, 59).attr, kReverse);
+  EXPECT_TRUE(printer.bytes.empty());
+  EXPECT_LT(script.now(), 1s);
+}
+
+TEST_F(ProgramTest, PrinterFailingMidTableIsReportedAndNotCounted) {
+  FlakyPrinterSink flaky(300);
+  // The first print fails; as it is not counted, the next two fill one page.
+  typeWorkedExample().keys("PPP");
+  EXPECT_EQ(run(flaky), -1);
+  const Screen* shown = frameShowing(23, 44, "* Print Failed *");
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->cell(23, 44).attr, kReverse);
+  EXPECT_EQ(screenRows(*shown, 1, 22), kWorkedExample);
+  EXPECT_EQ(flaky.bytes, printedWorkedExample("").substr(0, 300) +
+                             printedWorkedExample(kPageGoesOn) + printedWorkedExample(kPageEnds));
+  EXPECT_EQ(row(23), kNextMenu);
+}
+
+TEST_F(ProgramTest, ControlCharactersOfTheIdentifierShowOnScreenButNeverReachThePrinter) {
+  script.keys("A\x01" "B\x13" "C\x0F").enter().keys(".5\r150\rY\r2800\rP");
+  EXPECT_EQ(run(), -1);
+  EXPECT_EQ(row(1), "        A\x01" "B\x13" "C\x0F");
+  EXPECT_NE(printer.bytes.find("        A?B?C?\r\n"), std::string::npos);
+  EXPECT_EQ(printer.bytes.find_first_of("\x01\x13\x0F"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace zanto::test

@@ -34,12 +34,13 @@ TEST_P(MetroCorrectionTest, GivesEachStoredTermToTheLastDigit) {
   EXPECT_EQ(metroCorrectionFactor(c.temperatureF, c.pressureInHg, c.altitudeFt), m.factor);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MetroCorrectionTest, testing::Values(
-    MetroCase{60, 30, 0, "60", "30", "1", "1"},
-    MetroCase{59, 29.53f, 0, "60", "30", "1", "1.0137112"},
-    MetroCase{40, 30.5f, 0, "60", "30", "1", "0.94546914"},
-    MetroCase{80, 29, 5000, "42.17", "25.924551", "1.1695775", "1.1085781"},
-    MetroCase{90, 25, 8000, "31.472", "23.685728", "1.2866144", "1.3601172"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, MetroCorrectionTest,
+    testing::Values(MetroCase{60, 30, 0, "60", "30", "1", "1"},
+                    MetroCase{59, 29.53f, 0, "60", "30", "1", "1.0137112"},
+                    MetroCase{40, 30.5f, 0, "60", "30", "1", "0.94546914"},
+                    MetroCase{80, 29, 5000, "42.17", "25.924551", "1.1695775", "1.1085781"},
+                    MetroCase{90, 25, 8000, "31.472", "23.685728", "1.2866144", "1.3601172"}));
 
 struct CoefficientCase {
   float temperatureF, pressureInHg, altitudeFt;
@@ -63,11 +64,11 @@ TEST_P(CorrectCoefficientTest, MultipliesTheEnteredCoefficient) {
   EXPECT_EQ(state.enteredCoefficient, 0.5f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CorrectCoefficientTest, testing::Values(
-    CoefficientCase{60, 30, 0, 0.5f},
-    CoefficientCase{59, 29.53f, 0, 0.50685561f},
-    CoefficientCase{40, 30.5f, 0, 0.47273457f},
-    CoefficientCase{80, 29, 5000, 0.55428904f}));
+INSTANTIATE_TEST_SUITE_P(Table, CorrectCoefficientTest,
+                         testing::Values(CoefficientCase{60, 30, 0, 0.5f},
+                                         CoefficientCase{59, 29.53f, 0, 0.50685561f},
+                                         CoefficientCase{40, 30.5f, 0, 0.47273457f},
+                                         CoefficientCase{80, 29, 5000, 0.55428904f}));
 
 struct UsableCase {
   float enteredCoefficient, temperatureF, pressureInHg, altitudeFt;
@@ -84,15 +85,17 @@ TEST_P(UsableAtmosphereTest, RefusesConditionsWithoutAPositiveCoefficient) {
 
 constexpr float kSmallest = std::numeric_limits<float>::denorm_min();
 
-INSTANTIATE_TEST_SUITE_P(Table, UsableAtmosphereTest, testing::Values(
-    UsableCase{0.5f, 60, 30, 0, true},
-    UsableCase{0.5f, 125, 35, 29028, false},  // far above twice the standard pressure there
-    UsableCase{0.5f, 60, 35, 18000, false},   // Ps 17.34: the factor is below 0
-    UsableCase{0.5f, 60, 30, 25000, false},   // Ps 13.92
-    UsableCase{0.5f, 60, 25, 18000, true},
-    UsableCase{0.999f, -40, 25, 29028, false},
-    UsableCase{kSmallest, 60, 30, 0, true},
-    UsableCase{kSmallest, -40, 35, 12000, false}));  // k below 0.5: the product rounds to 0
+INSTANTIATE_TEST_SUITE_P(
+    Table, UsableAtmosphereTest,
+    testing::Values(
+        UsableCase{0.5f, 60, 30, 0, true},
+        UsableCase{0.5f, 125, 35, 29028, false},  // far above twice the standard pressure there
+        UsableCase{0.5f, 60, 35, 18000, false},   // Ps 17.34: the factor is below 0
+        UsableCase{0.5f, 60, 30, 25000, false},   // Ps 13.92
+        UsableCase{0.5f, 60, 25, 18000, true},
+        UsableCase{0.999f, -40, 25, 29028, false},
+        UsableCase{kSmallest, 60, 30, 0, true},
+        UsableCase{kSmallest, -40, 35, 12000, false}));  // k below 0.5: the product rounds to 0
 
 }  // namespace
 }  // namespace zanto

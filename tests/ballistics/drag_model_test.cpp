@@ -15,8 +15,9 @@ TEST(DragZoneTable, HoldsTheBindingBitPatterns) {
     std::uint32_t a, n;
   };
   constexpr Bits expected[] = {
-      {3600, 0x3B84B5DD, 0x3FC6872B}, {2600, 0x3B8532B5, 0x3FC66666}, {1800, 0x3AA39255, 0x3FD9999A},
-      {1370, 0x3909FE71, 0x40000000}, {1230, 0x33CD826D, 0x40400000}, {970, 0x298EB140, 0x40A00000},
+      {3600, 0x3B84B5DD, 0x3FC6872B}, {2600, 0x3B8532B5, 0x3FC66666},
+      {1800, 0x3AA39255, 0x3FD9999A}, {1370, 0x3909FE71, 0x40000000},
+      {1230, 0x33CD826D, 0x40400000}, {970, 0x298EB140, 0x40A00000},
       {790, 0x337EEB5D, 0x40400000},  {0, 0x38442213, 0x40000000},
   };
   for (std::size_t i = 0; i < dragZoneTable.size(); ++i) {
@@ -39,9 +40,13 @@ TEST(SelectDragZone, GivesABoundToTheSlowerZone) {
     int zone;
   };
   const Case cases[] = {
-      {5000, 1}, {std::bit_cast<float>(0x45610001u), 1}, {3600, 2}, {2800, 2}, {2600, 3},
-      {1800, 4}, {1370, 5},  {1230, 6}, {970, 7}, {790, 8}, {790.0001f, 7}, {0.5f, 8},
-      {0, 0},    {-5, 0},
+      {5000, 1},      {std::bit_cast<float>(0x45610001u), 1},
+      {3600, 2},      {2800, 2},
+      {2600, 3},      {1800, 4},
+      {1370, 5},      {1230, 6},
+      {970, 7},       {790, 8},
+      {790.0001f, 7}, {0.5f, 8},
+      {0, 0},         {-5, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(zoneOf(c.v), c.zone) << c.v;
 }

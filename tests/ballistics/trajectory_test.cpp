@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "sight_in.h"
 #include "support/load.h"
 
 namespace zanto {
@@ -130,7 +131,8 @@ TEST(Trajectory, RowWhereTheLastStepHasStoppedTheBulletIsNotReached) {
 }
 
 bool finite(const TrajectoryRow& r) {
-  for (float v : {r.rangeYd, r.velocityFps, r.energyFtLb, r.maxHeightIn, r.dropIn, r.deflectionIn, r.timeSec}) {
+  for (float v : {r.rangeYd, r.velocityFps, r.energyFtLb, r.maxHeightIn, r.dropIn, r.deflectionIn,
+                  r.timeSec}) {
     if (!std::isfinite(v)) return false;
   }
   return true;
@@ -145,19 +147,22 @@ void expectSoundTable(const Load& load) {
   ASSERT_TRUE(t.rows[0].reached);
   EXPECT_EQ(first.rangeYd, 0.0f);
   EXPECT_EQ(first.velocityFps, load.muzzleVelocity);
-  EXPECT_EQ(first.energyFtLb, static_cast<float>(double{load.muzzleVelocity} * double{load.muzzleVelocity} *
-                                                 double{t.state.bulletWeightLb} / double{64.3446f}));
+  EXPECT_EQ(first.energyFtLb,
+            static_cast<float>(double{load.muzzleVelocity} * double{load.muzzleVelocity} *
+                               double{t.state.bulletWeightLb} / double{64.3446f}));
   EXPECT_EQ(first.maxHeightIn, 0.0f);
   EXPECT_EQ(first.dropIn, 0.0f);
   EXPECT_EQ(first.deflectionIn, 0.0f);
   EXPECT_EQ(first.timeSec, 0.0f);
   bool reaching = true;
+  int reachedCount = 0;
   for (std::size_t i = 0; i < kTableRows; ++i) {
     const RowResult& r = t.rows[i];
     EXPECT_TRUE(finite(r.row)) << i;
     EXPECT_TRUE(std::isfinite(t.table.dropInches[i])) << i;
     EXPECT_EQ(r.rowIndex, static_cast<int>(i));
     if (!r.reached) reaching = false;
+    if (r.reached) ++reachedCount;
     EXPECT_EQ(r.reached, reaching) << "reached rows form a prefix, row " << i;
     if (i == 0 || !r.reached) continue;
     const TrajectoryRow& prev = t.rows[i - 1].row;
@@ -166,10 +171,15 @@ void expectSoundTable(const Load& load) {
     EXPECT_GE(r.row.timeSec, prev.timeSec) << i;
     EXPECT_GE(r.row.dropIn, prev.dropIn) << i;
   }
-  for (float v : {t.state.currentVelocity, t.state.distanceFt, t.state.flightTimeSec, t.state.nextRowFt}) {
+  for (float v :
+       {t.state.currentVelocity, t.state.distanceFt, t.state.flightTimeSec, t.state.nextRowFt}) {
     EXPECT_TRUE(std::isfinite(v));
   }
+  EXPECT_EQ(t.table.reachedRows, reachedCount);
   EXPECT_EQ(t.table.rangeYards[10], t.rows[10].row.rangeYd);
+  RowTable table = t.table;
+  computePath(t.state, table, defaultZeroRange(t.state));
+  for (float p : table.pathInches) EXPECT_TRUE(std::isfinite(p));
   if (load.rangeScale == 1 || load.rangeScale == 2) {
     EXPECT_EQ(t.table.rangeYards[10], load.rangeScale * 500);
   } else {  // ten additions of an inexact spacing

@@ -1,11 +1,10 @@
 #include "printer_device.h"
 
+#include "support/scratch_files.h"
+
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include <fcntl.h>
@@ -237,13 +236,6 @@ TEST_F(FakeDevice, SinkSessionsOpenAndCloseTheDevice) {
 // Real files: a stand-in, the kernel's special devices, FIFOs and terminals.
 class RealFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zanto-printer-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-
   static PrinterDeviceOptions options(std::string path, bool create = false) {
     PrinterDeviceOptions o;
     o.path = std::move(path);
@@ -251,10 +243,6 @@ class RealFile : public ::testing::Test {
     o.probeTimeoutMs = 50;
     o.byteTimeoutMs = 50;
     return o;
-  }
-  static std::string contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
   }
   static int openDescriptors() {
     int count = 0;
@@ -269,11 +257,11 @@ class RealFile : public ::testing::Test {
     return taken;
   }
 
-  std::string dir;
+  ScratchDir scratch;
 };
 
 TEST_F(RealFile, StandInFileReceivesProbeBlanksAndTablesAppended) {
-  const std::string path = dir + "/printer.txt";
+  const std::string path = scratch.file("printer.txt");
   {
     std::ofstream(path) << "old";
   }
@@ -286,17 +274,17 @@ TEST_F(RealFile, StandInFileReceivesProbeBlanksAndTablesAppended) {
     for (const char* p = table; *p != '\0'; ++p) ASSERT_TRUE(sink.put(static_cast<std::uint8_t>(*p)));
     ASSERT_TRUE(sink.end());
   }
-  EXPECT_EQ(contents(path), "old  T1\r\n  T2\r\n\f");
+  EXPECT_EQ(fileContents(path), "old  T1\r\n  T2\r\n\f");
   EXPECT_EQ(openDescriptors(), descriptors);
 }
 
 TEST_F(RealFile, MissingFileIsCreatedOnlyWhenAllowed) {
-  const std::string path = dir + "/new.txt";
+  const std::string path = scratch.file("new.txt");
   EXPECT_FALSE(DevicePrinterPort(options(path)).isReady(1));
   EXPECT_FALSE(DevicePrinterSink(options(path)).begin());
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_TRUE(DevicePrinterPort(options(path, true)).isReady(1));
-  EXPECT_EQ(contents(path), "  ");
+  EXPECT_EQ(fileContents(path), "  ");
 }
 
 TEST_F(RealFile, DevNullIsReadyAndDevFullIsNot) {
@@ -309,14 +297,14 @@ TEST_F(RealFile, DevNullIsReadyAndDevFullIsNot) {
 }
 
 TEST_F(RealFile, FifoWithoutReaderIsNotReady) {
-  const std::string path = dir + "/fifo";
+  const std::string path = scratch.file("fifo");
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
   EXPECT_FALSE(DevicePrinterPort(options(path)).isReady(1));
   EXPECT_FALSE(DevicePrinterSink(options(path)).begin());
 }
 
 TEST_F(RealFile, FifoWhoseReaderStopsReadingOrLeavesRefusesBytes) {
-  const std::string path = dir + "/fifo";
+  const std::string path = scratch.file("fifo");
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
   const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);

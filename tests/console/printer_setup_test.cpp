@@ -1,9 +1,9 @@
 #include "printer_setup.h"
 
-#include <cstdlib>
+#include "support/scratch_files.h"
+
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -36,32 +36,21 @@ class TestSink : public PrinterSink {
 
 class PrinterSetup : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zanto-setup-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-
   static bool print(Printer& printer, std::string_view table) {
     if (!printer.port->isReady(1) || !printer.sink->begin()) return false;
     for (const char c : table) printer.sink->put(static_cast<std::uint8_t>(c));
     return printer.sink->end();
   }
-  static std::string contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
 
-  std::string dir;
+  ScratchDir scratch;
 };
 
 TEST_F(PrinterSetup, RegularFileSettingIsCreatedAndAppendedTo) {
-  const std::string path = dir + "/printed.txt";
+  const std::string path = scratch.file("printed.txt");
   Printer printer = makeConfiguredPrinter(path);
   ASSERT_TRUE(print(printer, "A\r\n"));
   ASSERT_TRUE(print(printer, "B\r\n"));
-  EXPECT_EQ(contents(path), "  A\r\n  B\r\n");
+  EXPECT_EQ(fileContents(path), "  A\r\n  B\r\n");
 }
 
 TEST_F(PrinterSetup, UnusableSettingsAreNeverReady) {
@@ -82,7 +71,7 @@ TEST_F(PrinterSetup, UnusableSettingsAreNeverReady) {
 
 TEST_F(PrinterSetup, AutoTakesTheDeviceWhileItExistsAndTheFallbackOtherwise) {
   PrinterDeviceOptions device;
-  device.path = dir + "/lp0";
+  device.path = scratch.file("lp0");
   std::string spooled;
   Printer printer =
       makeAutoPrinter(device, {std::make_unique<TestSink>(spooled), std::make_unique<TestPort>(true)});
@@ -97,12 +86,12 @@ TEST_F(PrinterSetup, AutoTakesTheDeviceWhileItExistsAndTheFallbackOtherwise) {
 
   std::ofstream(device.path).flush();
   ASSERT_TRUE(print(printer, "4"));
-  EXPECT_EQ(contents(device.path), "  4");
+  EXPECT_EQ(fileContents(device.path), "  4");
 }
 
 TEST_F(PrinterSetup, AutoWithoutDeviceOrFallbackIsNotReady) {
   PrinterDeviceOptions device;
-  device.path = dir + "/lp0";
+  device.path = scratch.file("lp0");
   Printer printer = makeAutoPrinter(device, makeNoPrinter());
   EXPECT_FALSE(printer.port->isReady(1));
   EXPECT_FALSE(printer.sink->begin());

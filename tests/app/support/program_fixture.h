@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "console.h"
 #include "cp437.h"
@@ -30,14 +32,48 @@ class FakePrinterPort : public PrinterPort {
   int lastPrinter = 0;
 };
 
+// Keeps a copy of every screen the console draws, so that a message that stands
+// only for the length of a pause can be looked at afterwards.
+class RecordingBackend : public TerminalBackend {
+ public:
+  explicit RecordingBackend(ScriptedBackend& script) : script_(script) {}
+  void present(const Screen& screen, CursorShape cursor) override {
+    frames.push_back(screen);
+    script_.present(screen, cursor);
+  }
+  std::optional<Key> readKey(std::optional<std::chrono::milliseconds> timeout) override {
+    return script_.readKey(timeout);
+  }
+  void beep() override { script_.beep(); }
+
+  std::vector<Screen> frames;
+
+ private:
+  ScriptedBackend& script_;
+};
+
+// Fails every byte from the given count on, in the first printer session only.
+class FlakyPrinterSink : public MemoryPrinterSink {
+ public:
+  explicit FlakyPrinterSink(std::size_t failFrom) : failFrom_(failFrom) {}
+  bool put(std::uint8_t byte) override {
+    if (sessions == 1 && bytes.size() >= failFrom_) return false;
+    return MemoryPrinterSink::put(byte);
+  }
+
+ private:
+  std::size_t failFrom_;
+};
+
 inline constexpr Attribute kNormal{7, 0, false}, kBright{15, 0, false}, kReverse{0, 7, false};
 
 class ProgramTest : public ::testing::Test {
  protected:
   // The exit status, or -1 when the script ran out while the program waited.
-  int run() {
+  int run() { return run(printer); }
+  int run(PrinterSink& sink) {
     try {
-      return runProgram(console, printer, port);
+      return runProgram(console, sink, port);
     } catch (const ScriptExhausted&) {
       return -1;
     }
@@ -47,6 +83,15 @@ class ProgramTest : public ::testing::Test {
     return script.enter().keys(".5\r150\rY\r2800\r");
   }
   Screen& screen() { return console.screen(); }
+  // The first drawn screen whose row holds the text at the column, or null.
+  const Screen* frameShowing(int r, int c, const std::string& text) {
+    for (const Screen& frame : recorder.frames) {
+      if (frame.rowText(r).compare(static_cast<std::size_t>(c - 1), text.size(), text) == 0) {
+        return &frame;
+      }
+    }
+    return nullptr;
+  }
   std::string row(int r) {
     std::string text = screen().rowText(r);
     text.erase(text.find_last_not_of(' ') + 1);
@@ -62,7 +107,8 @@ class ProgramTest : public ::testing::Test {
   }
 
   ScriptedBackend script;
-  Console console{script, script};
+  RecordingBackend recorder{script};
+  Console console{recorder, script};
   MemoryPrinterSink printer;
   FakePrinterPort port;
 };

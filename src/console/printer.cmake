@@ -1,0 +1,36 @@
+# The printer end: device files always; the print spooler when libcups is
+# found (cups-config, or pkg-config where the distribution ships cups.pc).
+option(ZANTO_WITH_CUPS "Print through CUPS where libcups is found" ON)
+
+if(ZANTO_WITH_CUPS)
+  find_program(ZANTO_CUPS_CONFIG cups-config)
+  if(ZANTO_CUPS_CONFIG)
+    execute_process(COMMAND ${ZANTO_CUPS_CONFIG} --cflags OUTPUT_VARIABLE cups_cflags
+                    OUTPUT_STRIP_TRAILING_WHITESPACE)
+    execute_process(COMMAND ${ZANTO_CUPS_CONFIG} --libs OUTPUT_VARIABLE cups_libs
+                    OUTPUT_STRIP_TRAILING_WHITESPACE)
+    separate_arguments(cups_cflags UNIX_COMMAND "${cups_cflags}")
+    separate_arguments(cups_libs UNIX_COMMAND "${cups_libs}")
+    add_library(zanto_cups INTERFACE)
+    target_compile_options(zanto_cups INTERFACE ${cups_cflags})
+    target_link_libraries(zanto_cups INTERFACE ${cups_libs})
+  else()
+    find_package(PkgConfig QUIET)
+    if(PkgConfig_FOUND)
+      pkg_check_modules(CUPS QUIET IMPORTED_TARGET GLOBAL cups)
+      if(CUPS_FOUND)
+        add_library(zanto_cups INTERFACE)
+        target_link_libraries(zanto_cups INTERFACE PkgConfig::CUPS)
+      endif()
+    endif()
+  endif()
+endif()
+
+if(TARGET zanto_cups)
+  message(STATUS "Printer: device files and CUPS")
+  target_sources(zanto_console PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/printer_cups.cpp)
+  target_compile_definitions(zanto_console PUBLIC ZANTO_HAVE_CUPS)
+  target_link_libraries(zanto_console PUBLIC zanto_cups)
+else()
+  message(STATUS "Printer: libcups not found or not wanted, device files only")
+endif()

@@ -1,0 +1,122 @@
+// The Zero command on tables that do not take the usual rows: over-wide fields,
+// rows the bullet does not reach, entries that run off the menu row.
+#include "zero_command.h"
+
+#include "support/program_fixture.h"
+
+namespace zanto::test {
+namespace {
+
+const std::string kNextMenu = "Next: [C]hange [P]rint [Q]uit";
+const std::string kChangeMenu = "Change: [M]etro [R]ange [Z]ero re[S]tart [ESC]";
+
+class OddTableTest : public ProgramTest {
+ protected:
+  // A slow, light load at 1000 yards: drops past 10000 inches put many rows on two
+  // or three lines, far more than the screen holds.
+  ScriptedBackend& typeOverWideLoad() { return script.keys("\r.05\r20\rY1000\r500\r"); }
+  // The coefficient corrected to 1 or more: one extra header line, menu on row 24.
+  ScriptedBackend& typeOneExtraLineLoad() {
+    return script.keys("\r.9\r150\rN125\r25\r8000\r\r2800\r");
+  }
+  // The velocity runs out before the 1000-yard row.
+  ScriptedBackend& typeShortLoad() { return script.keys("\r.02\r20\rY1000\r1000\r"); }
+  // The velocity runs out before the default zero range of 500 yards.
+  ScriptedBackend& typeVeryShortLoad() { return script.keys("\r.01\r20\rY1000\r301\r"); }
+
+  void expectBlockAndMenuAt(int zeroBlockRow, const std::string& menu) {
+    EXPECT_EQ(row(zeroBlockRow - 1).substr(33, 11), " Zero Data ");
+    EXPECT_EQ(row(zeroBlockRow).substr(0, 2), "Rg");
+    EXPECT_EQ(row(zeroBlockRow + 1).substr(0, 2), "Tj");
+    EXPECT_EQ(row(zeroBlockRow + 2), std::string(80, '='));
+    EXPECT_EQ(row(zeroBlockRow + 3), menu);
+  }
+};
+
+TEST_F(OddTableTest, OverWideTableScrollsSoThatBlockAndMenuStayOnTheScreen) {
+  typeOverWideLoad();
+  EXPECT_EQ(run(), -1);
+  expectBlockAndMenuAt(22, kNextMenu);
+  EXPECT_EQ(row(18), "         1000      30         0     %52551.20  %126210.88");
+  EXPECT_EQ(row(19), std::string(55, ' ') + "%4767.49");
+}
+
+TEST_F(OddTableTest, ZeroCommandWorksOnTheMenuRow25OfAnOverWideTable) {
+  typeOverWideLoad().keys("CZ300\r");
+  EXPECT_EQ(run(), -1);
+  expectBlockAndMenuAt(22, kNextMenu);
+  EXPECT_TRUE(spanHas(22, 24, 30, kBright));  // "   300 "
+  EXPECT_TRUE(spanHas(23, 24, 30, kBright));
+  EXPECT_EQ(screen().rowText(25).substr(43, 16), std::string(16, ' '));
+}
+
+TEST_F(OddTableTest, RefusalOnRow25AndALongEntryThatScrollsLeaveTheBlockWhole) {
+  typeOverWideLoad().keys("CZ1234567\r").keys("Z").keys(std::string(30, '9')).keys("\rZ700\r");
+  EXPECT_EQ(run(), -1);
+  ASSERT_NE(frameShowing(25, 62, " Cannot use"), nullptr);
+  expectBlockAndMenuAt(22, kNextMenu);
+  EXPECT_TRUE(spanHas(22, 52, 58, kBright));  // "   700 "
+}
+
+TEST_F(OddTableTest, OneExtraHeaderLinePutsTheMenuOnRow24) {
+  typeOneExtraLineLoad();
+  EXPECT_EQ(run(), -1);
+  EXPECT_EQ(row(2), "        Ballistic coefficient %1.302, 150 grain bullet,");
+  EXPECT_EQ(row(3), std::string(55, ' ') + "Ingalls Tables");
+  expectBlockAndMenuAt(21, kNextMenu);
+}
+
+TEST_F(OddTableTest, RedoFromStartAtTheZeroEntryRedrawsTheTableInsteadOfLeavingItScrolled) {
+  typeOneExtraLineLoad().keys("CZabc\r200\r");
+  EXPECT_EQ(run(), -1);
+  EXPECT_EQ(row(1), "        TYPICAL FIREARM");
+  expectBlockAndMenuAt(21, kNextMenu);
+  EXPECT_TRUE(spanHas(21, 31, 37, kBright));  // "   200 "
+  EXPECT_TRUE(spanHas(22, 31, 37, kBright));
+}
+
+TEST_F(OddTableTest, RefusedNumberTooLongForTheRowIsShownThenTheTableIsRedrawn) {
+  typeWorkedExample().keys("CZ12345600\r");
+  EXPECT_EQ(run(), -1);
+  const Screen* shown = frameShowing(24, 1, " 1.23456E+07 ");
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->rowText(23).substr(61, 11), " Cannot use");
+  expectBlockAndMenuAt(20, kChangeMenu);
+  EXPECT_EQ(row(24), "");
+}
+
+TEST_F(OddTableTest, RowsTheBulletDoesNotReachAreShownAsSpent) {
+  typeShortLoad().keys("P");
+  EXPECT_EQ(run(), -1);
+  EXPECT_EQ(row(20), "         1000    -- velocity spent --");
+  expectBlockAndMenuAt(22, kNextMenu);
+  EXPECT_NE(printer.bytes.find("         1000    -- velocity spent --\r\n"), std::string::npos);
+  // The path of the last row, at the end of the "Tj" line, which runs past column 80.
+  EXPECT_NE(printer.bytes.find("     --\r\n" + std::string(80, '=')), std::string::npos);
+}
+
+TEST_F(OddTableTest, ZeroCommandRefusesARangeTheBulletDoesNotReach) {
+  typeShortLoad().keys("CZ1000\r").keys("Z900\r");
+  EXPECT_EQ(run(), -1);
+  ASSERT_NE(frameShowing(25, 62, " Cannot use 1000 "), nullptr);
+  EXPECT_TRUE(spanHas(22, 66, 72, kBright));  // "   900 " accepted
+  expectBlockAndMenuAt(22, kNextMenu);
+}
+
+TEST_F(OddTableTest, NoPathIsShownWhenTheDefaultZeroIsNotReached) {
+  typeVeryShortLoad().keys("P");
+  EXPECT_EQ(run(), -1);
+  const std::string noPath = "Tj     --     --     --     --     --     --     --     --     --     --     --";
+  EXPECT_EQ(row(23), noPath);
+  EXPECT_NE(printer.bytes.find(noPath + "\r\n"), std::string::npos);
+}
+
+TEST_F(OddTableTest, ZeroAtAReachedRangeShowsThePathOfTheReachedRowsOnly) {
+  typeVeryShortLoad().keys("CZ200\r");
+  EXPECT_EQ(run(), -1);
+  EXPECT_EQ(row(23), "Tj   0.006781.90   0.00%-266220.97     --     --     --     --     --     --");
+  EXPECT_TRUE(spanHas(22, 17, 23, kBright));  // "   200 "
+}
+
+}  // namespace
+}  // namespace zanto::test

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# Drives the terminal probe from a shell in a private tmux server.
+# Usage: terminal_tmux_test.sh keys|glyphs|resize|settings|signals PROBE
+set -u
+check=$1
+probe=$2
+command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
+
+work=$(mktemp -d)
+socket="zanto-e2e-$check-$$"
+tm() { tmux -L "$socket" -f /dev/null "$@"; }
+trap 'tm kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT
+export LC_ALL=C.UTF-8  # so that capture-pane gives the glyphs as UTF-8
+failures=0
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+screen() { tm capture-pane -p -t t; }
+# Waits up to five seconds for a fixed text on the pane (-x: for a whole row).
+wait_for() {
+  local whole=
+  if [[ $1 == -x ]]; then whole=x; shift; fi
+  local deadline=$((SECONDS + 5))
+  while ! screen | grep -qF$whole -- "$1"; do
+    if ((SECONDS >= deadline)); then
+      fail "never saw '$1'; the pane shows:"
+      screen
+      return 1
+    fi
+    sleep 0.02
+  done
+}
+# A shell in an 80 x 25 pane, with the terminal type and locale given.
+start_shell() {
+  tm new-session -d -s t -x 80 -y 25 \
+    "env -i PATH=/usr/bin:/bin HOME=$work TERM=$1 LC_ALL=$2 PS1='$ ' bash --norc --noprofile -i"
+  wait_for '$'
+}
+start_probe() {
+  tm send-keys -t t "clear; cd $work; $probe; echo \"rc=\$?\"" Enter
+  wait_for "Terminal probe ready"
+}
+probe_pid() { ps -o pid= --ppid "$(tm display -p -t t '#{pane_pid}')" | tr -d ' '; }
+# Each tmux key and the ch/scan the probe must show for it.
+key_cases=(
+  "C-Left 0 115" "Escape 27 0" "F5 0 63" "C-Right 0 116" "C-End 0 117" "C-Home 0 119"
+  "Home 0 71" "End 0 79" "IC 0 82" "DC 0 83" "PPage 0 73" "NPage 0 81" "C-NPage 0 118"
+  "Up 0 72" "Down 0 80" "Left 0 75" "Right 0 77" "F1 0 59" "F4 0 62" "F10 0 68" "F12 0 134"
+  "BSpace 8 0" "C-h 8 0" "Enter 13 0" "C-j 10 0" "Tab 9 0" "C-c 3 0" "C-s 19 0" "C-q 17 0"
+  "C-v 22 0" "C-z 26 0" "C-\\ 28 0" "C-] 29 0" "A 65 0"
+)
+
+case $check in
+keys)
+  start_shell tmux-256color C.UTF-8
+  start_probe
+  n=0
+  for c in "${key_cases[@]}"; do
+    read -r name ch scan <<<"$c"
+    n=$((n + 1))
+    tm send-keys -t t "$name"
+    wait_for -x "Key $n: ch=$ch scan=$scan" || echo "  (for $name)"
+  done
+  n=$((n + 1))
+  tm send-keys -t t -l "°"
+  wait_for -x "Key $n: ch=248 scan=0"
+  tm send-keys -t t q
+  wait_for -x "rc=0"
+  ;;
+glyphs)
+  for locale in C.UTF-8 C; do
+    for term in tmux-256color screen vt100; do
+      start_shell "$term" "$locale"
+      start_probe
+      if [[ $locale == C ]]; then line1="+===+===+ +--+ # > o +"; line2="+===+===+ +--+ +++||"
+      else line1="╔═══╦═══╗ ┌──┐ ■ » ° ±"; line2="╚═══╩═══╝ └──┘ ╠╣╬║│"; fi
+      wait_for "$line1" && wait_for "$line2" || echo "  ($term, $locale)"
+      colours=$(tm capture-pane -p -e -t t | sed -n 4p)
+      bright=${colours#*#7}
+      bright=${bright%%#10*}
+      case $term in
+        tmux-256color)  # bright blue is a colour of its own
+          [[ $colours == *$'\e[34m#1'* && $bright == *$'\e[94m#9'* ]] ;;
+        screen)  # eight colours: bright blue is blue and bold
+          [[ $bright == *$'\e[1m'* && $bright != *$'\e[0m'* && $bright == *$'\e[34m#9'* ]] ;;
+        vt100)  # no colours: black on light grey is reverse video
+          colours=$(tm capture-pane -p -e -t t | sed -n 5p)
+          [[ $colours == *"7m"*" black on light grey "*"5m"*" blinking"* ]] ;;
+      esac || fail "$term: colours: $(printf %q "$colours")"
+      tm send-keys -t t q
+      wait_for "rc=0"  # vt100 has no alternate screen: the probe's rows stay around it
+      tm kill-session -t t
+    done
+  done
+  ;;
+resize)
+  start_shell tmux-256color C.UTF-8
+  start_probe
+  tm resize-window -t t -x 70 -y 20
+  wait_for "it needs 80 x 25, it is 70 x 20"
+  tm send-keys -t t z  # held until the screen can be seen again
+  sleep 0.1
+  screen | grep -q "Key 1" && fail "a key was shown while the screen was too small"
+  tm resize-window -t t -x 100 -y 30
+  wait_for "Terminal probe ready"
+  wait_for -x "Key 1: ch=122 scan=0"
+  [[ $(screen | sed -n 25p) == "Bottom row"*"right end." ]] || fail "row 25 is not at the top left"
+  screen | grep -qF "too small" && fail "the size message stayed"
+  tm resize-window -t t -x 80 -y 25
+  tm send-keys -t t F5
+  wait_for -x "Key 2: ch=0 scan=63"
+  tm send-keys -t t q
+  wait_for -x "rc=0"
+  ;;
+settings | signals)
+  start_shell tmux-256color C.UTF-8
+  tm send-keys -t t "stty -g > $work/before" Enter
+  if [[ $check == settings ]]; then ways=("q 0" "x 255" "e 3" "a 134"); else ways=("TERM 143" "HUP 129" "QUIT 131" "INT 130"); fi
+  for way in "${ways[@]}"; do
+    read -r how status <<<"$way"
+    start_probe
+    tm send-keys -t t i i  # the cursor is shown as a block: its shape must come back too
+    wait_for "Key 2: ch=105"
+    if [[ $check == settings ]]; then tm send-keys -t t "$how"; else kill "-$how" "$(probe_pid)"; fi
+    wait_for -x "rc=$status" || echo "  (way out: $how)"
+    [[ $(tm display -p -t t '#{alternate_on} #{cursor_flag}') == "0 1" ]] ||
+      fail "$how: alternate screen or hidden cursor left behind"
+    tm send-keys -t t "stty -g | cmp -s - $work/before && echo SETTINGS-KEPT-\$((6*7)) || echo SETTINGS-CHANGED" Enter
+    wait_for "SETTINGS-KEPT-42" || echo "  (way out: $how)"
+  done
+  if [[ $check == settings ]]; then
+    tm send-keys -t t "clear; $probe 2>$work/err; cat $work/err" Enter
+    wait_for "Terminal probe ready"
+    tm send-keys -t t x
+    wait_for "Illegal function call in probe"
+    tm send-keys -t t "clear; $probe </dev/null; echo \"rc=\$?\"" Enter
+    wait_for "zanto-lite: standard input is not a terminal"
+    wait_for -x "rc=1"
+  fi
+  ;;
+*)
+  echo "unknown check $check"
+  exit 2
+  ;;
+esac
+exit $((failures > 0))
