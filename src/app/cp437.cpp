@@ -11,11 +11,11 @@ struct Glyph {
   std::uint8_t byte;
 };
 
-constexpr std::array<Glyph, 23> kGlyphs{{
+constexpr std::array<Glyph, 22> kGlyphs{{
     {U'─', 0xC4}, {U'│', 0xB3}, {U'┌', 0xDA}, {U'┐', 0xBF}, {U'└', 0xC0}, {U'┘', 0xD9},
     {U'═', 0xCD}, {U'║', 0xBA}, {U'╔', 0xC9}, {U'╗', 0xBB}, {U'╚', 0xC8}, {U'╝', 0xBC},
     {U'╠', 0xCC}, {U'╣', 0xB9}, {U'╦', 0xCB}, {U'╩', 0xCA}, {U'╬', 0xCE}, {U'■', 0xFE},
-    {U'»', 0xAF}, {U'°', 0xF8}, {U'±', 0xF1}, {U'é', 0x82}, {U'☺', 0x01},
+    {U'»', 0xAF}, {U'°', 0xF8}, {U'±', 0xF1}, {U'é', 0x82},
 }};
 
 char byteFor(char32_t code) {

@@ -1,5 +1,7 @@
 #include "zero_command.h"
 
+#include <string>
+
 #include "console.h"
 #include "number_format.h"
 #include "sight_in.h"
@@ -10,10 +12,13 @@ namespace {
 constexpr int kEntryColumn = 62;
 
 // The block and the menu are where the table put them when the cursor is still on
-// the menu row and the block's first two rows still begin as written.
+// the menu row, nothing ran onto the row below it, and the block's first two rows
+// still begin as written (a scroll would have moved them).
 bool screenIntact(const Console& console, const CalculatorState& state) {
   const Screen& screen = console.screen();
-  return screen.row() == menuRow(state) &&
+  const int menu = menuRow(state);
+  return screen.row() == menu &&
+         (menu == kScreenRows || screen.rowText(menu + 1) == std::string(kScreenColumns, ' ')) &&
          screen.rowText(state.zeroBlockRow).starts_with("Rg") &&
          screen.rowText(state.zeroBlockRow + 1).starts_with("Tj");
 }

@@ -22,6 +22,8 @@ class TerminalUnavailable : public std::runtime_error {
 // must end: the terminal hung up (SIGHUP, end of input, a read error), or
 // SIGINT, SIGQUIT or SIGTERM arrived (128 + the signal).
 inline constexpr int kHangupStatus = 129;
+// runOnTerminal's status for an exception the program did not expect.
+inline constexpr int kInternalErrorStatus = 70;
 
 class TerminalSession : public TerminalBackend, public Clock {
  public:
@@ -49,8 +51,9 @@ class TerminalSession : public TerminalBackend, public Clock {
 
 // Runs the program on the terminal and gives its exit status. The terminal is
 // given back before anything is written to standard error: why it could not
-// be opened (status 1), or, with status 255, the Illegal function call (from
-// the exception, or else from the screen, as the user's shell screen returns).
+// be opened (status 1); with status 255, the Illegal function call (from the
+// exception, or else from the screen, as the user's shell screen returns);
+// an unexpected exception (kInternalErrorStatus).
 int runOnTerminal(const std::function<int(TerminalSession&)>& program);
 
 }  // namespace zanto

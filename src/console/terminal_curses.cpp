@@ -54,18 +54,6 @@ std::string withoutPadding(std::string text) {
   return text;
 }
 
-void writeOut(const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) {
-      if (n < 0 && errno == EINTR) continue;
-      return;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-}
-
 // The ways a terminal can change the cursor's shape, best first.
 struct CursorShapes {
   std::string underline, block, reset;  // all empty: curses' normal and very visible cursor
@@ -75,7 +63,10 @@ struct CursorShapes {
     if (!set.empty()) {
       std::string reset = capability("Se");
       if (reset.empty()) reset = "\033[0 q";
-      return {tiparm(set.c_str(), kUnderlineShape), tiparm(set.c_str(), kBlockShape), reset};
+      // tiparm answers in one static buffer: each result is copied before the next call.
+      std::string underline = tiparm(set.c_str(), kUnderlineShape);
+      std::string block = tiparm(set.c_str(), kBlockShape);
+      return {underline, block, reset};
     }
     const char* term = std::getenv("TERM");
     if (term != nullptr && std::strncmp(term, "linux", 5) == 0) {
@@ -155,7 +146,7 @@ void TerminalSession::State::takeOver() {
   setUpColours();
   shapes = CursorShapes::find();
   undo.add([this] {
-    if (shapeChanged) writeOut(shapes.reset);
+    if (shapeChanged) terminal_signals::writeOut(shapes.reset);
     curs_set(1);
   });
   curs_set(0);
@@ -297,7 +288,7 @@ void TerminalSession::State::setShape(CursorShape shape) {
   shownShape = shape;
   shapeChanged = true;
   terminal_signals::setCrashShapeReset(true);
-  writeOut(shape == CursorShape::halfBlock ? shapes.block : shapes.underline);
+  terminal_signals::writeOut(shape == CursorShape::halfBlock ? shapes.block : shapes.underline);
 }
 
 void TerminalSession::State::readInput() {
@@ -410,6 +401,10 @@ int runOnTerminal(const std::function<int(TerminalSession&)>& program) {
     } catch (const IllegalFunctionCall& error) {
       failure = std::string(kIllegal) + " in " + error.what();
       status = 255;
+    } catch (const std::exception& error) {
+      // Left to std::terminate, the message would be written on our screen.
+      failure = std::string("zanto-lite: internal error: ") + error.what();
+      status = kInternalErrorStatus;
     }
   } catch (const TerminalUnavailable& error) {
     failure = std::string("zanto-lite: ") + error.what();

@@ -41,18 +41,6 @@ CrashRestore gCrash;
 constexpr std::array kFlagSignals = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGWINCH};
 constexpr std::array kCrashSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 
-void writeAll(const char* bytes, std::size_t length) {
-  while (length > 0) {
-    const ssize_t n = ::write(STDOUT_FILENO, bytes, length);
-    if (n <= 0) {
-      if (n < 0 && errno == EINTR) continue;
-      return;
-    }
-    bytes += n;
-    length -= static_cast<std::size_t>(n);
-  }
-}
-
 void onFlagSignal(int sig) {
   const int savedErrno = errno;
   if (sig == SIGWINCH) {
@@ -70,8 +58,8 @@ void onFlagSignal(int sig) {
 void onCrashSignal(int sig) {
   if (gCrash.armed) {
     gCrash.armed = 0;
-    if (gCrash.shapeChanged) writeAll(gCrash.shapeReset.data(), gCrash.shapeResetLength);
-    writeAll(gCrash.reset.data(), gCrash.resetLength);
+    if (gCrash.shapeChanged) writeOut({gCrash.shapeReset.data(), gCrash.shapeResetLength});
+    writeOut({gCrash.reset.data(), gCrash.resetLength});
     ::tcsetattr(STDIN_FILENO, TCSADRAIN, &gCrash.original);
   }
   ::raise(sig);
@@ -142,6 +130,17 @@ void prepareShapeReset(std::string_view bytes) {
 void setCrashShapeReset(bool changed) { gCrash.shapeChanged = changed ? 1 : 0; }
 
 void clearCrashRestore() { gCrash.armed = 0; }
+
+void writeOut(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
+      return;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
 
 }  // namespace terminal_signals
 }  // namespace zanto

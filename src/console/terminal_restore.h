@@ -42,5 +42,8 @@ void prepareShapeReset(std::string_view bytes);
 void setCrashShapeReset(bool changed);
 void clearCrashRestore();
 
+// Writes the bytes to standard output with write(2) alone; safe in a handler.
+void writeOut(std::string_view bytes);
+
 }  // namespace terminal_signals
 }  // namespace zanto

@@ -85,6 +85,16 @@ TEST_F(OddTableTest, RefusedNumberTooLongForTheRowIsShownThenTheTableIsRedrawn) 
   EXPECT_EQ(row(24), "");
 }
 
+TEST_F(OddTableTest, EntryThatWrappedOntoRow24LeavesNothingThere) {
+  // Home before Enter puts the cursor back on the menu row; the digits on row 24 stay.
+  typeWorkedExample().keys("CZ0000000000007").key(extendedKey(scan::home));
+  script.enter();
+  EXPECT_EQ(run(), -1);
+  ASSERT_NE(frameShowing(23, 62, " Use listed Rg "), nullptr);
+  expectBlockAndMenuAt(20, kChangeMenu);
+  EXPECT_EQ(row(24), "");
+}
+
 TEST_F(OddTableTest, RowsTheBulletDoesNotReachAreShownAsSpent) {
   typeShortLoad().keys("P");
   EXPECT_EQ(run(), -1);

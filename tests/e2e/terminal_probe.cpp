@@ -1,9 +1,13 @@
 // Draws glyphs and colours through the real terminal backend and shows every
 // decoded key, for the tmux tests. Keys: q quits, x fails with an Illegal
-// function call, a aborts, e calls exit(3), i cycles the cursor shape.
+// function call, X shows one and gives 255, a aborts, e calls exit(3),
+// i cycles the cursor shape, t waits 1.5 s for a key.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include <unistd.h>
 
 #include "screen.h"
 #include "terminal.h"
@@ -41,6 +45,8 @@ int main() {
   return zanto::runOnTerminal([](zanto::TerminalSession& terminal) {
     zanto::Screen screen;
     drawFrame(screen);
+    screen.locate(7, 1);
+    screen.writeText("pid=" + std::to_string(::getpid()));
     CursorShape cursor = CursorShape::hidden;
     for (int count = 1;; ++count) {
       screen.locate(10, 1);
@@ -54,6 +60,21 @@ int main() {
       switch (key->ch) {
         case 'q': return 0;
         case 'x': throw zanto::IllegalFunctionCall("probe");
+        case 'X':
+          screen.writeLine("");
+          screen.writeText("Illegal function call in the screen's text");
+          terminal.present(screen, cursor);
+          return 255;
+        case 't': {
+          const auto start = terminal.now();
+          const bool keyCame = terminal.readKey(std::chrono::milliseconds(1500)).has_value();
+          const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(terminal.now() - start);
+          std::snprintf(line, sizeof line, "Wait ended: %s after %d ms   ", keyCame ? "key" : "time-out",
+                        static_cast<int>(waited.count()));
+          screen.locate(14, 1);
+          screen.writeText(line);
+          break;
+        }
         case 'a': std::abort();
         case 'e': std::exit(3);
         case 'i':

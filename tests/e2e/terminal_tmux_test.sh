@@ -14,7 +14,7 @@ export LC_ALL=C.UTF-8  # so that capture-pane gives the glyphs as UTF-8
 failures=0
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-screen() { tm capture-pane -p -t t; }
+screen() { tm capture-pane -p -t "$target"; }
 # Waits up to five seconds for a fixed text on the pane (-x: for a whole row).
 wait_for() {
   local whole=
@@ -29,17 +29,20 @@ wait_for() {
     sleep 0.02
   done
 }
-# A shell in an 80 x 25 pane, with the terminal type and locale given.
+# A shell in an 80 x 25 pane, with the terminal type and locale given. Each
+# shell has a session of its own: killing the last one would stop the server.
+sessions=0
 start_shell() {
-  tm new-session -d -s t -x 80 -y 25 \
-    "env -i PATH=/usr/bin:/bin HOME=$work TERM=$1 LC_ALL=$2 PS1='$ ' bash --norc --noprofile -i"
+  sessions=$((sessions + 1))
+  target=s$sessions
+  tm new-session -d -s "$target" -x 80 -y 25 \
+    "env -i PATH=/usr/bin:/bin HOME=$work HISTFILE=/dev/null TERM=$1 LC_ALL=$2 PS1='$ ' bash --norc --noprofile -i"
   wait_for '$'
 }
 start_probe() {
-  tm send-keys -t t "clear; cd $work; $probe; echo \"rc=\$?\"" Enter
+  tm send-keys -t "$target" "clear; cd $work; $probe; echo \"rc=\$?\"" Enter
   wait_for "Terminal probe ready"
 }
-probe_pid() { ps -o pid= --ppid "$(tm display -p -t t '#{pane_pid}')" | tr -d ' '; }
 # Each tmux key and the ch/scan the probe must show for it.
 key_cases=(
   "C-Left 0 115" "Escape 27 0" "F5 0 63" "C-Right 0 116" "C-End 0 117" "C-Home 0 119"
@@ -57,13 +60,13 @@ keys)
   for c in "${key_cases[@]}"; do
     read -r name ch scan <<<"$c"
     n=$((n + 1))
-    tm send-keys -t t "$name"
+    tm send-keys -t "$target" "$name"
     wait_for -x "Key $n: ch=$ch scan=$scan" || echo "  (for $name)"
   done
   n=$((n + 1))
-  tm send-keys -t t -l "°"
+  tm send-keys -t "$target" -l "°"
   wait_for -x "Key $n: ch=248 scan=0"
-  tm send-keys -t t q
+  tm send-keys -t "$target" q
   wait_for -x "rc=0"
   ;;
 glyphs)
@@ -74,7 +77,7 @@ glyphs)
       if [[ $locale == C ]]; then line1="+===+===+ +--+ # > o +"; line2="+===+===+ +--+ +++||"
       else line1="╔═══╦═══╗ ┌──┐ ■ » ° ±"; line2="╚═══╩═══╝ └──┘ ╠╣╬║│"; fi
       wait_for "$line1" && wait_for "$line2" || echo "  ($term, $locale)"
-      colours=$(tm capture-pane -p -e -t t | sed -n 4p)
+      colours=$(tm capture-pane -p -e -t "$target" | sed -n 4p)
       bright=${colours#*#7}
       bright=${bright%%#10*}
       case $term in
@@ -83,56 +86,77 @@ glyphs)
         screen)  # eight colours: bright blue is blue and bold
           [[ $bright == *$'\e[1m'* && $bright != *$'\e[0m'* && $bright == *$'\e[34m#9'* ]] ;;
         vt100)  # no colours: black on light grey is reverse video
-          colours=$(tm capture-pane -p -e -t t | sed -n 5p)
+          colours=$(tm capture-pane -p -e -t "$target" | sed -n 5p)
           [[ $colours == *"7m"*" black on light grey "*"5m"*" blinking"* ]] ;;
       esac || fail "$term: colours: $(printf %q "$colours")"
-      tm send-keys -t t q
+      tm send-keys -t "$target" q
       wait_for "rc=0"  # vt100 has no alternate screen: the probe's rows stay around it
-      tm kill-session -t t
     done
   done
   ;;
 resize)
   start_shell tmux-256color C.UTF-8
   start_probe
-  tm resize-window -t t -x 70 -y 20
+  tm resize-window -t "$target" -x 70 -y 20
   wait_for "it needs 80 x 25, it is 70 x 20"
-  tm send-keys -t t z  # held until the screen can be seen again
+  tm send-keys -t "$target" z  # held until the screen can be seen again
   sleep 0.1
   screen | grep -q "Key 1" && fail "a key was shown while the screen was too small"
-  tm resize-window -t t -x 100 -y 30
+  tm resize-window -t "$target" -x 100 -y 30
   wait_for "Terminal probe ready"
   wait_for -x "Key 1: ch=122 scan=0"
   [[ $(screen | sed -n 25p) == "Bottom row"*"right end." ]] || fail "row 25 is not at the top left"
   screen | grep -qF "too small" && fail "the size message stayed"
-  tm resize-window -t t -x 80 -y 25
-  tm send-keys -t t F5
+  tm resize-window -t "$target" -x 80 -y 25
+  tm send-keys -t "$target" F5
   wait_for -x "Key 2: ch=0 scan=63"
-  tm send-keys -t t q
+  # A timed wait goes on through resizes and ends at its time, not before.
+  tm send-keys -t "$target" t
+  wait_for -x "Key 3: ch=116 scan=0"
+  tm resize-window -t "$target" -x 90 -y 30
+  tm resize-window -t "$target" -x 80 -y 25
+  wait_for "Wait ended: time-out after"
+  waited=$(screen | sed -n 's/^Wait ended: time-out after \([0-9]*\) ms.*/\1/p')
+  ((waited >= 1500)) || fail "the timed wait ended after $waited ms"
+  tm send-keys -t "$target" q
   wait_for -x "rc=0"
   ;;
 settings | signals)
   start_shell tmux-256color C.UTF-8
-  tm send-keys -t t "stty -g > $work/before" Enter
+  tm send-keys -t "$target" "stty -g > $work/before" Enter
   if [[ $check == settings ]]; then ways=("q 0" "x 255" "e 3" "a 134"); else ways=("TERM 143" "HUP 129" "QUIT 131" "INT 130"); fi
   for way in "${ways[@]}"; do
     read -r how status <<<"$way"
-    start_probe
-    tm send-keys -t t i i  # the cursor is shown as a block: its shape must come back too
+    # Under sh, not the interactive bash: bash itself mends the terminal after
+    # a job that a signal killed, which would hide a missing restore.
+    tm send-keys -t "$target" "clear; sh -c '$probe; echo rc=\$?; stty -g | cmp -s - $work/before && echo SETTINGS-KEPT-\$((6*7)) || echo SETTINGS-CHANGED'" Enter
+    wait_for "Terminal probe ready"
+    tm send-keys -t "$target" i i  # the cursor is shown as a block: its shape must come back too
     wait_for "Key 2: ch=105"
-    if [[ $check == settings ]]; then tm send-keys -t t "$how"; else kill "-$how" "$(probe_pid)"; fi
+    if [[ $check == settings ]]; then
+      tm send-keys -t "$target" "$how"
+    else
+      kill "-$how" "$(screen | sed -n 's/^pid=\([0-9]*\).*/\1/p')"
+    fi
     wait_for -x "rc=$status" || echo "  (way out: $how)"
-    [[ $(tm display -p -t t '#{alternate_on} #{cursor_flag}') == "0 1" ]] ||
-      fail "$how: alternate screen or hidden cursor left behind"
-    tm send-keys -t t "stty -g | cmp -s - $work/before && echo SETTINGS-KEPT-\$((6*7)) || echo SETTINGS-CHANGED" Enter
     wait_for "SETTINGS-KEPT-42" || echo "  (way out: $how)"
+    [[ $(tm display -p -t "$target" '#{alternate_on} #{cursor_flag}') == "0 1" ]] ||
+      fail "$how: alternate screen or hidden cursor left behind"
   done
   if [[ $check == settings ]]; then
-    tm send-keys -t t "clear; $probe 2>$work/err; cat $work/err" Enter
+    tm send-keys -t "$target" "clear; $probe 2>$work/err; cat $work/err" Enter
     wait_for "Terminal probe ready"
-    tm send-keys -t t x
+    tm send-keys -t "$target" x
     wait_for "Illegal function call in probe"
-    tm send-keys -t t "clear; $probe </dev/null; echo \"rc=\$?\"" Enter
+    tm send-keys -t "$target" "clear; $probe; echo \"rc=\$?\"" Enter
+    wait_for "Terminal probe ready"
+    tm send-keys -t "$target" X
+    wait_for -x "Illegal function call in the screen's text"
+    wait_for -x "rc=255"
+    tm send-keys -t "$target" "clear; $probe >/dev/null; echo \"rc=\$?\"" Enter
+    wait_for "zanto-lite: standard output is not a terminal"
+    wait_for -x "rc=1"
+    tm send-keys -t "$target" "clear; $probe </dev/null; echo \"rc=\$?\"" Enter
     wait_for "zanto-lite: standard input is not a terminal"
     wait_for -x "rc=1"
   fi
