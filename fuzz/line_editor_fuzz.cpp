@@ -59,8 +59,9 @@ void checkEntry(const Setup& s, Console& console, const std::string& text) {
     int col = static_cast<int>(at % kScreenColumns) + 1;
     if (row < s.top) continue;
     std::uint8_t want = i < static_cast<long>(shown.size()) ? static_cast<std::uint8_t>(shown[static_cast<std::size_t>(i)]) : ' ';
-    require(screen.cell(row, col).ch == want, "the cells show the prompt, the text and blanks",
-            detail + " at " + std::to_string(row) + "," + std::to_string(col));
+    if (screen.cell(row, col).ch != want)
+      fail("the cells show the prompt, the text and blanks",
+           detail + " at " + std::to_string(row) + "," + std::to_string(col));
   }
   long cursor = static_cast<long>(screen.row() - 1 + scrolled) * kScreenColumns + (screen.column() - 1);
   long start = origin + static_cast<long>(s.prompt.size());
