@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Faults of the terminal under the whole calculator, in a private tmux server.
-# Usage: terminal_faults_test.sh hangup|signals|resize_entry|resize_table|resize_pause|short PROGRAM
+# Usage: terminal_faults_test.sh hangup|signals|resize_entry|resize_table|resize_pause|short|dumb PROGRAM
 # PROGRAM is terminal_program: the calculator under a watcher that writes its
 # pid, then its exit status and processor seconds, to a report file.
 set -u
@@ -196,6 +196,14 @@ short)
   screen | grep -qF "too small" && fail "the size message stayed"
   tm send-keys -t t Enter .5 Enter
   wait_for "Ballistic coefficient.................  .500"
+  ;;
+dumb)
+  # A terminal that cannot place the cursor is refused like an unknown one.
+  start_shell
+  tm send-keys -t t "clear; TERM=dumb $program; echo \"rc=\$?\"" Enter
+  wait_for "zanto-lite: cannot use the terminal type 'dumb'"
+  wait_for "rc=1"
+  expect_given_back "dumb"
   ;;
 *)
   echo "unknown check $check"
