@@ -30,6 +30,23 @@ class PatternPort : public PrinterPort {
   int calls_ = 0;
 };
 
+// What reached the printer: lines of at most 80 characters, each carriage
+// return followed by a line feed and no line feed without one.
+void checkPrinted(const std::string& bytes) {
+  std::size_t column = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '\r') {
+      require(i + 1 == bytes.size() || bytes[i + 1] == '\n', "a carriage return is followed by a line feed");
+      column = 0;
+    } else if (c == '\n') {
+      require(i > 0 && bytes[i - 1] == '\r', "a line feed follows a carriage return");
+    } else if (static_cast<unsigned char>(c) >= 0x20) {
+      require(++column <= 80, "printed lines hold at most 80 characters");
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -43,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     status = runProgram(console, printer, port);
   } catch (const KeysExhausted&) {
+    checkPrinted(printer.bytes);
     return 0;
   } catch (const ProgramExit& e) {
     status = e.status;
@@ -50,5 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fail("the program misused the console", e.what());
   }
   require(status == 0, "the program ends with status 0", std::to_string(status));
+  checkPrinted(printer.bytes);
   return 0;
 }
