@@ -6,29 +6,11 @@
 set -u
 check=$1
 program=$(realpath "$2")
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
-
-work=$(mktemp -d)
-socket="zanto-faults-$check-$$"
-tm() { tmux -L "$socket" -f /dev/null "$@"; }
+source "$(dirname "$0")/tmux_session.sh"
 trap 'tm kill-server >/dev/null 2>&1; [[ -n ${pid:-} ]] && kill -9 "$pid" 2>/dev/null; sleep 0.1; rm -rf "$work"' EXIT
-export LC_ALL=C.UTF-8
-failures=0
+target=t
 ticks=$(getconf CLK_TCK)
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-screen() { tm capture-pane -p -t t; }
-wait_for() {
-  local deadline=$((SECONDS + 5))
-  while ! screen | grep -qF -- "$1"; do
-    if ((SECONDS >= deadline)); then
-      fail "never saw '$1'; the pane shows:"
-      screen
-      return 1
-    fi
-    sleep 0.02
-  done
-}
 start_shell() {
   tm new-session -d -s t -x 80 -y "${1:-25}" \
     "env -i PATH=/usr/bin:/bin HOME=$work TERM=tmux-256color LC_ALL=C.UTF-8 PS1='$ ' bash --norc --noprofile -i"
