@@ -18,9 +18,10 @@ start_shell() {
   tm send-keys -t t "stty -g > $work/before" Enter
 }
 # Starts the calculator from the shell; extra arguments go to the watcher.
-start_program() {
+start_program() { start_command "$program $work/report $*"; }
+start_command() {
   rm -f "$work/report"
-  tm send-keys -t t "clear; $program $work/report $*; echo \"rc=\$?\"" Enter
+  tm send-keys -t t "clear; $1; echo \"rc=\$?\"" Enter
   local deadline=$((SECONDS + 5))
   until [[ -s $work/report ]] || ((SECONDS >= deadline)); do sleep 0.02; done
   pid=$(head -1 "$work/report")
@@ -84,26 +85,33 @@ above_menu() { screen | sed '/^Next: \|^Change: /,$d'; }
 case $check in
 hangup)
   # The pane goes away under an entry: with the hang-up signal, with it
-  # blocked (only the dead input tells), and a keyboard that closes alone.
-  for how in signal block-hup own-input; do
+  # blocked (only the dead input tells), a keyboard that closes alone, and a
+  # read that fails with EIO (a background job that may not read the terminal).
+  for how in signal block-hup own-input eio; do
     start_shell
     case $how in
       signal) start_program ;;
       block-hup) start_program block-hup ;;
       own-input) start_program own-input "$work/trigger" ;;
+      eio) start_command "(trap '' TTIN TTOU; exec $program $work/report) & wait \$!" ;;
     esac
     wait_for "Identifier...........[Typical Firearm]"
-    [[ $how != own-input ]] && tm send-keys -t t Test && wait_for "]  Test"
+    [[ $how == signal || $how == block-hup ]] && tm send-keys -t t Test && wait_for "]  Test"
     before=$(cpu_of "$pid")
-    if [[ $how == own-input ]]; then touch "$work/trigger"; else tm kill-session -t t; fi
+    case $how in
+      own-input) touch "$work/trigger" ;;
+      eio) tm send-keys -t t x ;;
+      *) tm kill-session -t t ;;
+    esac
     if wait_report "$how"; then
       [[ $status == 129 ]] || fail "$how: status $status, not 129"
       after=$(awk "BEGIN { print $cpu - $before }")
       echo "$how: status $status, processor seconds after the hang-up: $after"
       awk "BEGIN { exit !($after < 0.2) }" || fail "$how: $after processor seconds after the hang-up"
     fi
-    if [[ $how == own-input ]]; then
+    if [[ $how == own-input || $how == eio ]]; then
       wait_for "rc=129"
+      tm send-keys -t t C-u  # the x that the background read could not take
       expect_given_back "$how"
       tm kill-session -t t
     fi
