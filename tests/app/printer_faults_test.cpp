@@ -184,12 +184,13 @@ TEST_F(PrinterFaults, TerminalNobodyReadsTimesOutInTheProbe) {
   const int slave = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
   ASSERT_GE(slave, 0);
   // The kernel moves written bytes on to the other side a little later, which
-  // makes room again: fill until a pause makes none.
+  // makes room again: fill until two pauses in a row make none.
   const char block[256] = {};
-  for (bool took = true; took; std::this_thread::sleep_for(50ms)) {
-    took = false;
+  for (int quiet = 0; quiet < 2; std::this_thread::sleep_for(50ms)) {
+    bool took = false;
     while (::write(slave, block, sizeof block) > 0) took = true;
     while (::write(slave, block, 1) > 0) took = true;
+    quiet = took ? 0 : quiet + 1;
   }
   EXPECT_EQ(run(options(path), "p"), 0);
   EXPECT_EQ(messages, (Messages{"* Cannot Print *"}));
