@@ -54,15 +54,18 @@ to_table() {
   tm send-keys -t t Enter .5 Enter 150 Enter y Enter 2800 Enter
   wait_for "Next: [C]hange [P]rint [Q]uit"
 }
-# Resizes the window many times, typing the given keys along the way, and
-# ends at 80 x 25.
+# Resizes the window many times, typing the given keys along the way (- for
+# none; the third comes while the window is too small), and ends at 80 x 25.
 storm() {
   local sizes=(100x30 79x24 120x40 80x25 60x10 81x26 80x24 200x60)
   local keys=("$@") i
   for i in $(seq 0 23); do
     local size=${sizes[$((i % ${#sizes[@]}))]}
     tm resize-window -t t -x "${size%x*}" -y "${size#*x}"
-    if ((i % 6 == 5)) && ((${#keys[@]} > 0)); then tm send-keys -t t "${keys[0]}"; keys=("${keys[@]:1}"); fi
+    if ((i % 6 == 5)) && ((${#keys[@]} > 0)); then
+      [[ ${keys[0]} != - ]] && tm send-keys -t t "${keys[0]}"
+      keys=("${keys[@]:1}")
+    fi
     sleep 0.01
   done
   tm resize-window -t t -x 80 -y 25
@@ -170,7 +173,7 @@ resize_pause)
   table=$(above_menu)
   tm send-keys -t t p
   wait_for "* Cannot Print *"
-  storm c  # within the two seconds of the message
+  storm - - c  # within the two seconds of the message, while too small
   wait_for "Change: [M]etro [R]ange [Z]ero re[S]tart [ESC]"
   [[ $(above_menu) == "$table" ]] || { fail "the table differs after the storm:"; screen; }
   ;;
