@@ -128,15 +128,18 @@ void TerminalSession::State::takeOver() {
   utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   decoder = KeyDecoder(utf8);
 
+  const char* term = std::getenv("TERM");
+  const std::string unusable = std::string("cannot use the terminal type '") + (term ? term : "") + "'";
   SCREEN* screen = newterm(nullptr, stdout, stdin);
-  if (screen == nullptr) {
-    const char* term = std::getenv("TERM");
-    throw TerminalUnavailable(std::string("cannot use the terminal type '") + (term ? term : "") + "'");
-  }
+  if (screen == nullptr) throw TerminalUnavailable(unusable);
   undo.add([screen] {
     endwin();
     delscreen(screen);
   });
+  // Without a way to put the cursor anywhere (dumb, hard-copy) curses draws
+  // the screen as one garbled stream.
+  if (capability("cup").empty() && (capability("hpa").empty() || capability("vpa").empty()))
+    throw TerminalUnavailable(unusable);
   gActive = this;
   undo.add([] { gActive = nullptr; });
   static const bool atExitRegistered = std::atexit(restoreAtExit) == 0;

@@ -4,31 +4,9 @@
 set -u
 check=$1
 probe=$2
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
-
-work=$(mktemp -d)
-socket="zanto-e2e-$check-$$"
-tm() { tmux -L "$socket" -f /dev/null "$@"; }
+source "$(dirname "$0")/tmux_session.sh"
 trap 'tm kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT
-export LC_ALL=C.UTF-8  # so that capture-pane gives the glyphs as UTF-8
-failures=0
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-screen() { tm capture-pane -p -t "$target"; }
-# Waits up to five seconds for a fixed text on the pane (-x: for a whole row).
-wait_for() {
-  local whole=
-  if [[ $1 == -x ]]; then whole=x; shift; fi
-  local deadline=$((SECONDS + 5))
-  while ! screen | grep -qF$whole -- "$1"; do
-    if ((SECONDS >= deadline)); then
-      fail "never saw '$1'; the pane shows:"
-      screen
-      return 1
-    fi
-    sleep 0.02
-  done
-}
 # A shell in an 80 x 25 pane, with the terminal type and locale given. Each
 # shell has a session of its own: killing the last one would stop the server.
 sessions=0

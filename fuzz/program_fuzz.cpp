@@ -1,0 +1,73 @@
+// The whole program, headless, over any key stream with virtual time: no
+// crash, no hang, the cursor always on the screen, and the only ways out are
+// Quit and *Break*, both with status 0 (or the keys running out).
+#include <cstdint>
+#include <string>
+
+#include "console.h"
+#include "output_channel.h"
+#include "printer_port.h"
+#include "program.h"
+#include "support/check.h"
+#include "support/fuzz_backend.h"
+
+namespace {
+
+using namespace zanto;
+using namespace zanto::fuzz;
+
+// Ready or not by the bits of one byte, in turn.
+class PatternPort : public PrinterPort {
+ public:
+  explicit PatternPort(std::uint8_t bits) : bits_(bits) {}
+  bool isReady(int n) override {
+    require(n == 1, "the probe asks for the first printer");
+    return (bits_ >> (calls_++ % 8)) & 1;
+  }
+
+ private:
+  std::uint8_t bits_;
+  int calls_ = 0;
+};
+
+// What reached the printer: lines of at most 80 characters, each carriage
+// return followed by a line feed and no line feed without one.
+void checkPrinted(const std::string& bytes) {
+  std::size_t column = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '\r') {
+      require(i + 1 == bytes.size() || bytes[i + 1] == '\n', "a carriage return is followed by a line feed");
+      column = 0;
+    } else if (c == '\n') {
+      require(i > 0 && bytes[i - 1] == '\r', "a line feed follows a carriage return");
+    } else if (static_cast<unsigned char>(c) >= 0x20) {
+      require(++column <= 80, "printed lines hold at most 80 characters");
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2 || size > 8192) return 0;
+  PatternPort port(data[0]);
+  MemoryPrinterSink printer;
+  if (data[1] & 0x80) printer.failAfter = (data[1] & 0x7F) * 16;
+  FuzzBackend backend(decodeEvents(data + 2, size - 2));
+  Console console(backend, backend);
+  int status = 0;
+  try {
+    status = runProgram(console, printer, port);
+  } catch (const KeysExhausted&) {
+    checkPrinted(printer.bytes);
+    return 0;
+  } catch (const ProgramExit& e) {
+    status = e.status;
+  } catch (const IllegalFunctionCall& e) {
+    fail("the program misused the console", e.what());
+  }
+  require(status == 0, "the program ends with status 0", std::to_string(status));
+  checkPrinted(printer.bytes);
+  return 0;
+}
