@@ -21,15 +21,18 @@ std::string padded(std::string_view text, std::size_t width) {
   return line;
 }
 
+// The restart defaults are the record's own initial values; every other field keeps
+// what the previous calculation left in it.
 void applyRestartDefaults(CalculatorState& state) {
-  state.correctionFactor = 1;
-  state.velocityHalfStep = 5;
-  state.maxRangeYards = 500;
-  state.outputDevice = kScreenDevice;
-  state.lastZeroYards = 0;
-  state.windSpeedMph = 10;
-  state.windAngleRad = 1.5707964f;
-  state.dragTableName = "Ingalls";
+  const CalculatorState defaults;
+  state.correctionFactor = defaults.correctionFactor;
+  state.velocityHalfStep = defaults.velocityHalfStep;
+  state.maxRangeYards = defaults.maxRangeYards;
+  state.outputDevice = defaults.outputDevice;
+  state.lastZeroYards = defaults.lastZeroYards;
+  state.windSpeedMph = defaults.windSpeedMph;
+  state.windAngleRad = defaults.windAngleRad;
+  state.dragTableName = defaults.dragTableName;
 }
 
 // The point in the run that the driver goes to next.

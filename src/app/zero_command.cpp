@@ -27,7 +27,7 @@ bool screenIntact(const Console& console, const CalculatorState& state) {
 
 ZeroVerdict checkZeroRange(const CalculatorState& state, const TableRows& table, float typed) {
   const ZeroVerdict verdict = checkZeroEntry(typed, table.rows.rangeYards[kTableRows - 1]);
-  if (verdict == ZeroVerdict::accepted && !zeroRowReached(state, table, typed)) {
+  if (verdict == ZeroVerdict::accepted && !zeroRowReached(state, table.rows, typed)) {
     return ZeroVerdict::cannotUse;
   }
   return verdict;

@@ -10,13 +10,19 @@ float defaultZeroRange(const CalculatorState& state) {
   return static_cast<float>(250.0 * double{state.rangeScale});
 }
 
+int zeroRowIndex(const CalculatorState& state, float zeroYards) {
+  const double index = std::nearbyint(double{zeroYards} / (50.0 * double{state.rangeScale}));
+  return !(index >= 0) ? 0 : index > kTableRows - 1 ? kTableRows - 1 : static_cast<int>(index);
+}
+
+bool zeroRowReached(const CalculatorState& state, const RowTable& rows, float zeroYards) {
+  return zeroRowIndex(state, zeroYards) < rows.reachedRows;
+}
+
 void computePath(const CalculatorState& state, RowTable& rows, float zeroYards) {
   rows.pathInches.fill(0.0f);
   if (!(zeroYards > 0)) return;  // no line of sight; never accepted as a zero range
-  const double index = std::nearbyint(double{zeroYards} / (50.0 * double{state.rangeScale}));
-  const auto j = static_cast<std::size_t>(!(index >= 0)            ? 0
-                                          : index > kTableRows - 1 ? kTableRows - 1
-                                                                   : index);
+  const auto j = static_cast<std::size_t>(zeroRowIndex(state, zeroYards));
   const double zeroDrop = rows.dropInches[j];
   for (std::size_t i = 0; i < static_cast<std::size_t>(rows.reachedRows) && i < kTableRows; ++i) {
     rows.pathInches[i] = static_cast<float>(

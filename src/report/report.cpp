@@ -128,16 +128,6 @@ int placeZeroBlock(Console& console) {
 
 }  // namespace
 
-int zeroRowIndex(const CalculatorState& state, float zeroYards) {
-  const double index = static_cast<double>(zeroYards) / (50 * static_cast<double>(state.rangeScale));
-  return static_cast<int>(std::nearbyint(index));
-}
-
-bool zeroRowReached(const CalculatorState& state, const TableRows& table, float zeroYards) {
-  const int index = zeroRowIndex(state, zeroYards);
-  return index >= 0 && index < table.rows.reachedRows;
-}
-
 void writeReport(Console& console, Channels& channels, CalculatorState& state, TableRows& table) {
   OutputChannel& out = channels.openChannel(state.outputDevice);
   if (out.onPrinter()) out.writeLine("\r\r");
@@ -156,7 +146,7 @@ void writeReport(Console& console, Channels& channels, CalculatorState& state, T
     console.locate(state.zeroBlockRow - 1, kCaptionColumn);
     console.writeLine(" Zero Data ");
     state.zeroRangeYards = defaultZeroRange(state);
-    table.pathShown = zeroRowReached(state, table, state.zeroRangeYards);
+    table.pathShown = zeroRowReached(state, table.rows, state.zeroRangeYards);
     if (table.pathShown) computePath(state, table.rows, state.zeroRangeYards);
   }
   writeZeroBlock(console, out, state, table);

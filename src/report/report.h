@@ -25,9 +25,5 @@ void writeReport(Console& console, Channels& channels, CalculatorState& state, T
 // The "Rg", "Tj" and "=" lines; on the printer also the page accounting.
 void writeZeroBlock(Console& console, OutputChannel& channel, CalculatorState& state,
                     const TableRows& table);
-// The row of the table for a zero range: the nearest, a half going to the even one.
-int zeroRowIndex(const CalculatorState& state, float zeroYards);
-// Whether the path can be drawn for this zero range: its row was reached.
-bool zeroRowReached(const CalculatorState& state, const TableRows& table, float zeroYards);
 
 }  // namespace zanto
