@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "calculator_state.h"
+
 namespace zanto {
 
 class Console;
@@ -21,5 +23,9 @@ void showRestartScreen(Console& console);
 void showExitScreen(Console& console);
 // Writes the text on row 25, centred by the integer rule, without a line end.
 void centreFooter(Console& console, std::string_view text);
+
+// The row of the command menus and of the messages beside them: three below
+// the start of the zero-data block.
+inline int menuRow(const CalculatorState& state) { return state.zeroBlockRow + 3; }
 
 }  // namespace zanto

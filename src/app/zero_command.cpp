@@ -4,6 +4,7 @@
 
 #include "console.h"
 #include "number_format.h"
+#include "screens.h"
 #include "sight_in.h"
 
 namespace zanto {

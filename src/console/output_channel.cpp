@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "console.h"
+#include "output_device.h"
 
 namespace zanto {
 
@@ -13,24 +14,6 @@ constexpr int kChannelWidth = 80;
 constexpr std::uint8_t kCarriageReturn = 0x0D, kLineFeed = 0x0A, kBackspaceByte = 0x08;
 
 }  // namespace
-
-bool MemoryPrinterSink::begin() {
-  if (failBegin) return false;
-  ++sessions;
-  open = true;
-  return true;
-}
-
-bool MemoryPrinterSink::put(std::uint8_t byte) {
-  if (failAfter >= 0 && bytes.size() >= static_cast<std::size_t>(failAfter)) return false;
-  bytes += static_cast<char>(byte);
-  return true;
-}
-
-bool MemoryPrinterSink::end() {
-  open = false;
-  return true;
-}
 
 OutputChannel::OutputChannel(Console* console, PrinterSink* printer)
     : console_(console), printer_(printer) {}
@@ -107,9 +90,9 @@ Channels::Channels(Console& console, PrinterSink& printer) : console_(console), 
 Channels::~Channels() { console_.setChannelCloser({}); }
 
 OutputChannel& Channels::openChannel(std::string_view device) {
-  if (device == "SCRN:") {
+  if (device == kScreenDevice) {
     open_.push_back(std::make_unique<OutputChannel>(&console_, nullptr));
-  } else if (device == "LPT1:") {
+  } else if (device == kPrinterDevice) {
     open_.push_back(std::make_unique<OutputChannel>(nullptr, &printer_));
   } else {
     throw IllegalFunctionCall("OPEN \"" + std::string(device) + "\"");

@@ -8,32 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "printer_sink.h"
+
 namespace zanto {
 
 class Console;
-
-// The printer's byte stream. One table is one session: begin, bytes, end.
-class PrinterSink {
- public:
-  virtual ~PrinterSink() = default;
-  virtual bool begin() = 0;                 // false: the printer cannot be reached
-  virtual bool put(std::uint8_t byte) = 0;  // false: the byte was refused or timed out
-  virtual bool end() = 0;                   // false: the table did not get through
-};
-
-// Keeps every byte; for tests.
-class MemoryPrinterSink : public PrinterSink {
- public:
-  bool begin() override;
-  bool put(std::uint8_t byte) override;
-  bool end() override;
-
-  std::string bytes;       // everything ever sent, across sessions
-  int sessions = 0;
-  bool open = false;
-  int failAfter = -1;      // refuse every byte once this many were taken (-1: never)
-  bool failBegin = false;
-};
 
 class OutputChannel {
  public:

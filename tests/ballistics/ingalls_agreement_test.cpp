@@ -1,4 +1,4 @@
-#include "support/ingalls_agreement.h"
+#include "ingalls_agreement.h"
 
 #include <gtest/gtest.h>
 

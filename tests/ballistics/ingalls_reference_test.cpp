@@ -1,4 +1,4 @@
-#include "support/ingalls_reference.h"
+#include "ingalls_reference.h"
 
 #include <gtest/gtest.h>
 

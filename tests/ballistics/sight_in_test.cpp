@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "support/load.h"
+#include "load.h"
 
 namespace zanto {
 namespace {

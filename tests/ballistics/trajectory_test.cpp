@@ -9,7 +9,7 @@
 #include <string>
 
 #include "sight_in.h"
-#include "support/load.h"
+#include "load.h"
 
 namespace zanto {
 namespace {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "memory_printer_sink.h"
 #include "support/console_fixture.h"
 
 namespace zanto::test {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "console.h"
+#include "memory_printer_sink.h"
 #include "output_channel.h"
 #include "printer_port.h"
 #include "program.h"

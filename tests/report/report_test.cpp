@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "console.h"
+#include "memory_printer_sink.h"
 #include "output_channel.h"
 #include "scripted_backend.h"
 

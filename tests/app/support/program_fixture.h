@@ -11,6 +11,7 @@
 
 #include "console.h"
 #include "cp437.h"
+#include "memory_printer_sink.h"
 #include "output_channel.h"
 #include "printer_port.h"
 #include "program.h"

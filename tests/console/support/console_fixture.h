@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console.h"
+#include "memory_printer_sink.h"
 #include "output_channel.h"
 #include "scripted_backend.h"
 

@@ -1,6 +1,6 @@
 #include "printer_device.h"
 
-#include "support/scratch_files.h"
+#include "scratch_files.h"
 
 #include <cerrno>
 #include <filesystem>

@@ -5,17 +5,10 @@
 #include <memory>
 #include <string_view>
 
-#include "output_channel.h"
+#include "printer.h"
 #include "printer_device.h"
-#include "printer_port.h"
 
 namespace zanto {
-
-// The two faces of one printer; they share whatever state they need.
-struct Printer {
-  std::unique_ptr<PrinterSink> sink;
-  std::unique_ptr<PrinterPort> port;
-};
 
 // setting: "auto", "cups", "cups:QUEUE", a device path (/dev/lp0,
 // /dev/usb/lp0) or the path of a regular file standing in for the printer.

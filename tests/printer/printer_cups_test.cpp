@@ -3,8 +3,9 @@
 #ifdef ZANTO_HAVE_CUPS
 
 #include "printer_cups.h"
+#include "printer_setup.h"
 
-#include "support/scratch_files.h"
+#include "scratch_files.h"
 
 #include <atomic>
 #include <chrono>

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "printer_setup.h"
+#include "printer.h"
 
 namespace zanto {
 

@@ -1,6 +1,6 @@
 #include "printer_setup.h"
 
-#include "support/scratch_files.h"
+#include "scratch_files.h"
 
 #include <filesystem>
 #include <fstream>

@@ -4,12 +4,11 @@
 
 #include <string>
 
+#include "output_device.h"
+
 namespace zanto {
 
 enum class ReentryMode { none, restart, metro, range };
-
-inline constexpr const char* kScreenDevice = "SCRN:";
-inline constexpr const char* kPrinterDevice = "LPT1:";
 
 struct CalculatorState {
   // The load, as entered.
@@ -57,8 +56,5 @@ struct CalculatorState {
   ReentryMode reentryMode = ReentryMode::none;
   int zeroBlockRow = 0;
 };
-
-// The row of the command menus and of the messages beside them.
-inline int menuRow(const CalculatorState& state) { return state.zeroBlockRow + 3; }
 
 }  // namespace zanto

@@ -11,8 +11,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#include "output_channel.h"
 #include "printer_port.h"
+#include "printer_sink.h"
 
 namespace zanto {
 

@@ -1,0 +1,23 @@
+#include "memory_printer_sink.h"
+
+namespace zanto {
+
+bool MemoryPrinterSink::begin() {
+  if (failBegin) return false;
+  ++sessions;
+  open = true;
+  return true;
+}
+
+bool MemoryPrinterSink::put(std::uint8_t byte) {
+  if (failAfter >= 0 && bytes.size() >= static_cast<std::size_t>(failAfter)) return false;
+  bytes += static_cast<char>(byte);
+  return true;
+}
+
+bool MemoryPrinterSink::end() {
+  open = false;
+  return true;
+}
+
+}  // namespace zanto
