@@ -23,9 +23,9 @@ struct Picture {
 };
 
 constexpr Picture kPictures[] = {
-    {".###", "", "", 0, 3, true},       {"###", "", "", 3, 0, false},
-    {" ####", " ", "", 4, 0, false},    {"####", "", "", 4, 0, false},
-    {"###.##", "", "", 3, 2, true},     {"###.###", "", "", 3, 3, true},
+    {".###", "", "", 0, 3, true},        {"###", "", "", 3, 0, false},
+    {" ####", " ", "", 4, 0, false},     {"####", "", "", 4, 0, false},
+    {"###.##", "", "", 3, 2, true},      {"###.###", "", "", 3, 3, true},
     {"  #### ", "  ", " ", 4, 0, false}, {"####.##", "", "", 4, 2, true},
 };
 
@@ -68,7 +68,8 @@ Exponent readExponentForm(std::string_view s, std::size_t minExpDigits) {
 }
 
 void checkPicture(const Picture& pic, float value, const std::string& text) {
-  std::string detail = std::string(pic.text) + " | " + std::to_string(value) + " -> \"" + text + "\"";
+  std::string detail =
+      std::string(pic.text) + " | " + std::to_string(value) + " -> \"" + text + "\"";
   auto require2 = [&](bool ok, std::string_view what) { require(ok, what, detail); };
 
   require2(text.starts_with(pic.before) && text.ends_with(pic.after) &&
@@ -97,16 +98,18 @@ void checkPicture(const Picture& pic, float value, const std::string& text) {
     int M = pic.integers > 0 ? pic.integers - 1 : 0;
     if (M + pic.decimals == 0) M = 1;
     int wantBlanks = pic.integers - M - S;
-    require2(static_cast<int>(blanks) == (wantBlanks > 0 ? wantBlanks : 0), "blanks in the exponent form");
+    require2(static_cast<int>(blanks) == (wantBlanks > 0 ? wantBlanks : 0),
+             "blanks in the exponent form");
     Exponent ex = readExponentForm(field, 2);
-    require2(ex.ok && field.find('E') != std::string_view::npos &&
-                 field.size() == field.find('E') + 4,
-             "exponent form with a two-digit power");
+    require2(
+        ex.ok && field.find('E') != std::string_view::npos && field.size() == field.find('E') + 4,
+        "exponent form with a two-digit power");
     require2(static_cast<int>(ex.before) == M &&
                  static_cast<int>(ex.after) == (pic.point ? pic.decimals : 0) &&
                  (pic.point || field.find('.') == std::string_view::npos),
              "digits of the exponent form");
-    require2(field[field[0] == '.' ? 1 : 0] != '0', "exponent form starts with a significant digit");
+    require2(field[field[0] == '.' ? 1 : 0] != '0',
+             "exponent form starts with a significant digit");
     require2(ex.value == roundToSignificant(exact, M + pic.decimals),
              "exponent form reads back as the value rounded to its digits");
     return;
@@ -117,7 +120,8 @@ void checkPicture(const Picture& pic, float value, const std::string& text) {
   std::string_view frac =
       point == std::string_view::npos ? std::string_view{} : field.substr(point + 1);
   require2(allDigits(whole) && allDigits(frac), "only digits in the number");
-  require2(pic.point == (point != std::string_view::npos), "point exactly when the picture has one");
+  require2(pic.point == (point != std::string_view::npos),
+           "point exactly when the picture has one");
   require2(static_cast<int>(frac.size()) == pic.decimals, "decimals as the picture has");
 
   bool leadingZero = whole == "0";
@@ -157,14 +161,15 @@ void checkPlain(float value, const std::string& text) {
   require2(body.find('E') == std::string_view::npos, "fixed form for a moderate value");
   std::size_t point = body.find('.');
   std::string_view whole = body.substr(0, point);
-  std::string_view frac = point == std::string_view::npos ? std::string_view{} : body.substr(point + 1);
+  std::string_view frac =
+      point == std::string_view::npos ? std::string_view{} : body.substr(point + 1);
   require2(allDigits(whole) && allDigits(frac), "only digits in the number");
   require2(whole.empty() || whole[0] != '0', "no 0 before the point");
   require2(point == std::string_view::npos || (!frac.empty() && frac.back() != '0'),
            "no trailing zeros after the point");
-  require2(normalized(std::string(whole) + std::string(frac), -static_cast<int>(frac.size())) ==
-               rounded,
-           "reads back as the value at seven digits");
+  require2(
+      normalized(std::string(whole) + std::string(frac), -static_cast<int>(frac.size())) == rounded,
+      "reads back as the value at seven digits");
 }
 
 }  // namespace
@@ -176,7 +181,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   float value;
   std::memcpy(&value, &bits, 4);
   if (!std::isfinite(value)) return 0;
-  for (const Picture& pic : kPictures) checkPicture(pic, value, zanto::formatPicture(pic.text, value));
+  for (const Picture& pic : kPictures)
+    checkPicture(pic, value, zanto::formatPicture(pic.text, value));
   checkPlain(value, zanto::formatPlainNumber(value));
   return 0;
 }

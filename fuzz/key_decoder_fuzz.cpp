@@ -54,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     split.feed(bytes.substr(at, n), start);
     at += n;
   }
-  require(drain(split, later, bytes.size()) == expected, "the same keys however the bytes are split");
+  require(drain(split, later, bytes.size()) == expected,
+          "the same keys however the bytes are split");
   return 0;
 }

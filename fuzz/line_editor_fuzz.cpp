@@ -19,7 +19,9 @@ constexpr Attribute kLabel{15, 0, false};
 // row number. Where the window's top label went tells how far it scrolled.
 void writeLabel(Console& console, int row) {
   std::string label = "L" + std::to_string(row / 10) + std::to_string(row % 10);
-  for (int i = 0; i < 3; ++i) console.screen().cell(row, i + 1) = Cell{static_cast<std::uint8_t>(label[static_cast<std::size_t>(i)]), kLabel};
+  for (int i = 0; i < 3; ++i)
+    console.screen().cell(row, i + 1) =
+        Cell{static_cast<std::uint8_t>(label[static_cast<std::size_t>(i)]), kLabel};
 }
 
 int labelAt(const Screen& screen, int row) {
@@ -58,12 +60,15 @@ void checkEntry(const Setup& s, Console& console, const std::string& text) {
     int row = static_cast<int>(at / kScreenColumns) + 1;
     int col = static_cast<int>(at % kScreenColumns) + 1;
     if (row < s.top) continue;
-    std::uint8_t want = i < static_cast<long>(shown.size()) ? static_cast<std::uint8_t>(shown[static_cast<std::size_t>(i)]) : ' ';
+    std::uint8_t want = i < static_cast<long>(shown.size())
+                            ? static_cast<std::uint8_t>(shown[static_cast<std::size_t>(i)])
+                            : ' ';
     if (screen.cell(row, col).ch != want)
       fail("the cells show the prompt, the text and blanks",
            detail + " at " + std::to_string(row) + "," + std::to_string(col));
   }
-  long cursor = static_cast<long>(screen.row() - 1 + scrolled) * kScreenColumns + (screen.column() - 1);
+  long cursor =
+      static_cast<long>(screen.row() - 1 + scrolled) * kScreenColumns + (screen.column() - 1);
   long start = origin + static_cast<long>(s.prompt.size());
   require(cursor >= start && cursor <= start + static_cast<long>(text.size()),
           "the cursor stands within the text", detail);

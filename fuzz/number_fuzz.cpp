@@ -1,8 +1,8 @@
 // parseNumber over any text, and number entry over any typed text: never a
 // crash, and the value is the nearest double (float) of the number read, or
 // the entry is refused with "Redo from start", after "Overflow" when too big.
-#include <cmath>
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -33,11 +33,18 @@ void checkParse(const std::string& text) {
 // The bytes the line editor types into the text as they are.
 bool typedAsIs(std::uint8_t c) {
   switch (c) {
-    case 1: case 4: case 15: case 16: case 17: case 19:
-    case 22: case 23: case 24: case 25: case 26:
-      return true;
-    default:
-      return c >= 0x20 && c != 0x7F;
+    case 1:
+    case 4:
+    case 15:
+    case 16:
+    case 17:
+    case 19:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 26: return true;
+    default: return c >= 0x20 && c != 0x7F;
   }
 }
 
@@ -56,15 +63,16 @@ void checkEntry(const std::string& raw) {
   std::vector<Event> keys;
   for (char c : text) keys.push_back({false, charKey(static_cast<std::uint8_t>(c))});
   const std::size_t firstEntry = keys.size() + 1;
-  for (char c : std::string("\r7\r")) keys.push_back({false, charKey(static_cast<std::uint8_t>(c))});
+  for (char c : std::string("\r7\r"))
+    keys.push_back({false, charKey(static_cast<std::uint8_t>(c))});
 
   FuzzBackend backend(keys);
   Console console(backend, backend);
   console.clearScreen();
   float got = console.inputNumber("N");
   const bool refused = backend.keysTaken() > firstEntry;
-  std::string detail = "\"" + text + "\" -> " + std::to_string(got) +
-                       (refused ? " after a refusal" : "");
+  std::string detail =
+      "\"" + text + "\" -> " + std::to_string(got) + (refused ? " after a refusal" : "");
   require(std::isfinite(got), "number entry gives a finite float", detail);
   const bool redo = screenHas(console.screen(), "Redo from start");
   require(redo == refused, "\"Redo from start\" exactly when the entry is asked again", detail);
@@ -75,15 +83,15 @@ void checkEntry(const std::string& raw) {
       break;
     case Outcome::redo:
       require(refused && got == 7.0f, "a text that is no number is refused", detail);
-      require(text.find("Overflow") != std::string::npos || !screenHas(console.screen(), "Overflow"),
-              "no \"Overflow\" for a text", detail);
+      require(
+          text.find("Overflow") != std::string::npos || !screenHas(console.screen(), "Overflow"),
+          "no \"Overflow\" for a text", detail);
       break;
     case Outcome::overflow:
       require(refused && screenHas(console.screen(), "Overflow"),
               "a number beyond single range gives \"Overflow\"", detail);
       break;
-    case Outcome::unsure:
-      break;
+    case Outcome::unsure: break;
   }
 }
 

@@ -37,7 +37,8 @@ void checkPrinted(const std::string& bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const char c = bytes[i];
     if (c == '\r') {
-      require(i + 1 == bytes.size() || bytes[i + 1] == '\n', "a carriage return is followed by a line feed");
+      require(i + 1 == bytes.size() || bytes[i + 1] == '\n',
+              "a carriage return is followed by a line feed");
       column = 0;
     } else if (c == '\n') {
       require(i > 0 && bytes[i - 1] == '\r', "a line feed follows a carriage return");

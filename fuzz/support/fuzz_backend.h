@@ -14,7 +14,7 @@
 namespace zanto::fuzz {
 
 struct Event {
-  bool idle = false;   // no key: a wait with a time-out runs out
+  bool idle = false;  // no key: a wait with a time-out runs out
   Key key;
   bool ahead = false;  // typed before the program looks: a look without waiting finds it
 };

@@ -9,13 +9,15 @@
 namespace zanto::fuzz {
 namespace {
 
+// clang-format off
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool skippedInside(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool skippedAround(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+// clang-format on
 
 struct Scan {
-  std::string cleaned;    // a text strtod reads whole
-  std::size_t end = 0;    // the first character not taken
+  std::string cleaned;  // a text strtod reads whole
+  std::size_t end = 0;  // the first character not taken
   bool unsure = false;
   bool radix = false;
   double radixValue = 0;

@@ -14,8 +14,8 @@ enum class Outcome { value, redo, overflow, unsure };
 
 struct Expected {
   Outcome outcome = Outcome::unsure;
-  double value = 0;   // parseNumber: the nearest double
-  float single = 0;   // number entry: the nearest float
+  double value = 0;  // parseNumber: the nearest double
+  float single = 0;  // number entry: the nearest float
 };
 
 Expected expectParse(std::string_view text);

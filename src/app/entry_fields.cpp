@@ -10,7 +10,9 @@
 namespace zanto {
 namespace {
 
-bool between(float value, float low, float high) { return low <= value && value <= high; }
+bool between(float value, float low, float high) {
+  return low <= value && value <= high;
+}
 
 bool noDoubleQuote(const Entry& entry, const CalculatorState&) {
   return entry.text.find('"') == std::string::npos;
@@ -55,8 +57,9 @@ const std::array<EntryField, fieldCount> entryFields{{
     {"Identifier...........[Typical Firearm]  ", "Typical Firearm", noDoubleQuote, 0, ""},
     {"Ballistic coefficient.................  ", "", coefficientInRange, 4, ""},
     {"Bullet weight, grains.................  ", "", weightInRange, 0, " grains"},
-    {"\xAF Temperature, \xF8" "F ................[60]  ", "60", temperatureInRange, 0,
-     "\xF8 F"},
+    {"\xAF Temperature, \xF8"
+     "F ................[60]  ",
+     "60", temperatureInRange, 0, "\xF8 F"},
     {"\xAF Pressure, inches Hg.............[30]  ", "30", pressureInRange, 0, "\" Hg"},
     {"\xAF Gun altitude, feet \xF1 sea level...[0]  ", "0", altitudeUsable, 0, " feet"},
     {"Maximum range in yards,  1000 or [500]  ", "500", rangeIsListed, 0, " yards"},

@@ -23,8 +23,8 @@ struct EntryField {
   std::string_view prompt;       // exactly 40 characters
   std::string_view defaultText;  // taken for an empty entry; empty: none
   EntryCheck check;
-  int padTo;                     // filler zeros up to this many characters (0: none)
-  std::string_view echo;         // written behind the accepted entry, then the line end
+  int padTo;              // filler zeros up to this many characters (0: none)
+  std::string_view echo;  // written behind the accepted entry, then the line end
 };
 
 enum FieldIndex : std::size_t {

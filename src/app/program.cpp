@@ -36,8 +36,10 @@ void applyRestartDefaults(CalculatorState& state) {
 }
 
 // The point in the run that the driver goes to next.
+// clang-format off
 enum class Step { newInput, loadEntry, atmosphereEntry, rangeEntry, table, nextMenu, changeMenu,
                   print, quit };
+// clang-format on
 
 class Driver {
  public:
@@ -176,8 +178,8 @@ class Driver {
   }
 
   Step changeMenu() {
-    const char key = readMenuKey("Change: [M]etro [R]ange [Z]ero re[S]tart [ESC]",
-                                 kChangeMenuWidth);
+    const char key =
+        readMenuKey("Change: [M]etro [R]ange [Z]ero re[S]tart [ESC]", kChangeMenuWidth);
     switch (key) {
       case 'M': state_.reentryMode = ReentryMode::metro; break;
       case 'R': state_.reentryMode = ReentryMode::range; break;
@@ -189,9 +191,7 @@ class Driver {
         console_.clearScreen();
         writeReentryHeading("Input New Metro Information");
         return Step::atmosphereEntry;
-      case 'S':
-        console_.resetScrollWindow();
-        return Step::newInput;
+      case 'S': console_.resetScrollWindow(); return Step::newInput;
       case 'R':
         console_.clearScreen();
         state_.lastZeroYards = 0;
@@ -203,8 +203,7 @@ class Driver {
         }
         finishTable();
         return Step::nextMenu;
-      default:
-        return Step::nextMenu;
+      default: return Step::nextMenu;
     }
   }
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "console.h"
-#include "printer_port.h"
 #include "output_channel.h"
+#include "printer_port.h"
 
 namespace zanto {
 

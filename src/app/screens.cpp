@@ -6,7 +6,9 @@
 namespace zanto {
 namespace {
 
-std::string rule(int width) { return std::string(static_cast<std::size_t>(width), '\xC4'); }
+std::string rule(int width) {
+  return std::string(static_cast<std::size_t>(width), '\xC4');
+}
 
 // Rows 1 to 6 and the first line of the text block, shared by both screens.
 int drawHeader(Console& console) {
@@ -76,8 +78,7 @@ void showRestartScreen(Console& console) {
   console.writeLine("    RESTART WITH NEW INPUT DATA");
   console.locate(headRow + 3, 46);
   console.writeLine("         (see note below)");
-  drawFooter(console,
-             "ZANTO Lite's \"big brother\" lets you change one data item at a time!");
+  drawFooter(console, "ZANTO Lite's \"big brother\" lets you change one data item at a time!");
 }
 
 void showExitScreen(Console& console) {

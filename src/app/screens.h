@@ -26,6 +26,8 @@ void centreFooter(Console& console, std::string_view text);
 
 // The row of the command menus and of the messages beside them: three below
 // the start of the zero-data block.
-inline int menuRow(const CalculatorState& state) { return state.zeroBlockRow + 3; }
+inline int menuRow(const CalculatorState& state) {
+  return state.zeroBlockRow + 3;
+}
 
 }  // namespace zanto

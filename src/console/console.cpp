@@ -85,9 +85,13 @@ void Console::endProgram() {
   throw ProgramExit{0};
 }
 
-void Console::beep() { backend_.beep(); }
+void Console::beep() {
+  backend_.beep();
+}
 
-void Console::refresh() { backend_.present(screen_, CursorShape::hidden); }
+void Console::refresh() {
+  backend_.present(screen_, CursorShape::hidden);
+}
 
 void Console::closeChannels() {
   if (closeChannels_) closeChannels_();

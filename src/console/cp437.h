@@ -15,8 +15,12 @@ extern const std::array<char32_t, 256> kCp437Unicode;
 // A readable ASCII character for every byte, so that a cell stays one column.
 extern const std::array<char, 256> kCp437Ascii;
 
-inline char32_t cp437ToUnicode(std::uint8_t byte) { return kCp437Unicode[byte]; }
-inline char cp437ToAscii(std::uint8_t byte) { return kCp437Ascii[byte]; }
+inline char32_t cp437ToUnicode(std::uint8_t byte) {
+  return kCp437Unicode[byte];
+}
+inline char cp437ToAscii(std::uint8_t byte) {
+  return kCp437Ascii[byte];
+}
 // The byte whose glyph is the code point; printable ASCII maps to itself.
 // Control code points give nothing (they are keys, not glyphs).
 std::optional<std::uint8_t> unicodeToCp437(char32_t codePoint);

@@ -15,8 +15,10 @@ namespace {
 constexpr std::size_t kEntryLimit = 255;
 
 enum class Edit {
+  // clang-format off
   type, left, right, home, end, wordLeft, wordRight, backspace, del, cutToEnd, clear,
   toggleInsert, tab, enter, stop, ignore, refuse
+  // clang-format on
 };
 
 struct Binding {
@@ -30,29 +32,48 @@ struct Binding {
 // character code that is not listed is refused with a beep; a control
 // character that is not listed is typed like any other.
 constexpr Binding kBindings[] = {
-    {0, scan::left, Edit::left, true},           {29, 0, Edit::left, true},
-    {0, scan::right, Edit::right, true},         {28, 0, Edit::right, true},
-    {0, scan::home, Edit::home, true},           {11, 0, Edit::home, true},
-    {0, scan::end, Edit::end, true},             {14, 0, Edit::end, true},
-    {0, scan::ctrlLeft, Edit::wordLeft, true},   {2, 0, Edit::wordLeft, true},
-    {0, scan::ctrlRight, Edit::wordRight, true}, {6, 0, Edit::wordRight, true},
-    {kBackspace, 0, Edit::backspace, false},     {127, 0, Edit::backspace, false},
+    {0, scan::left, Edit::left, true},
+    {29, 0, Edit::left, true},
+    {0, scan::right, Edit::right, true},
+    {28, 0, Edit::right, true},
+    {0, scan::home, Edit::home, true},
+    {11, 0, Edit::home, true},
+    {0, scan::end, Edit::end, true},
+    {14, 0, Edit::end, true},
+    {0, scan::ctrlLeft, Edit::wordLeft, true},
+    {2, 0, Edit::wordLeft, true},
+    {0, scan::ctrlRight, Edit::wordRight, true},
+    {6, 0, Edit::wordRight, true},
+    {kBackspace, 0, Edit::backspace, false},
+    {127, 0, Edit::backspace, false},
     {0, scan::del, Edit::del, false},
-    {0, scan::ctrlEnd, Edit::cutToEnd, true},    {5, 0, Edit::cutToEnd, true},
-    {kEscape, 0, Edit::clear, true},             {21, 0, Edit::clear, true},
-    {0, scan::insert, Edit::toggleInsert, false}, {18, 0, Edit::toggleInsert, false},
+    {0, scan::ctrlEnd, Edit::cutToEnd, true},
+    {5, 0, Edit::cutToEnd, true},
+    {kEscape, 0, Edit::clear, true},
+    {21, 0, Edit::clear, true},
+    {0, scan::insert, Edit::toggleInsert, false},
+    {18, 0, Edit::toggleInsert, false},
     {kTab, 0, Edit::tab, false},
     {kEnter, 0, Edit::enter, true},
     {kCtrlC, 0, Edit::stop, false},
-    {10, 0, Edit::ignore, true},                 {20, 0, Edit::ignore, false},
-    {7, 0, Edit::refuse, false},                 {12, 0, Edit::refuse, false},
-    {30, 0, Edit::refuse, false},                {31, 0, Edit::refuse, false},
-    {0, scan::f1, Edit::ignore, false},          {0, scan::f2, Edit::ignore, false},
-    {0, scan::f3, Edit::ignore, false},          {0, scan::f4, Edit::ignore, false},
-    {0, scan::f5, Edit::ignore, false},          {0, scan::f6, Edit::ignore, false},
-    {0, scan::f7, Edit::ignore, false},          {0, scan::f8, Edit::ignore, false},
-    {0, scan::f9, Edit::ignore, false},          {0, scan::f10, Edit::ignore, false},
-    {0, scan::f11, Edit::ignore, false},         {0, scan::f12, Edit::ignore, false},
+    {10, 0, Edit::ignore, true},
+    {20, 0, Edit::ignore, false},
+    {7, 0, Edit::refuse, false},
+    {12, 0, Edit::refuse, false},
+    {30, 0, Edit::refuse, false},
+    {31, 0, Edit::refuse, false},
+    {0, scan::f1, Edit::ignore, false},
+    {0, scan::f2, Edit::ignore, false},
+    {0, scan::f3, Edit::ignore, false},
+    {0, scan::f4, Edit::ignore, false},
+    {0, scan::f5, Edit::ignore, false},
+    {0, scan::f6, Edit::ignore, false},
+    {0, scan::f7, Edit::ignore, false},
+    {0, scan::f8, Edit::ignore, false},
+    {0, scan::f9, Edit::ignore, false},
+    {0, scan::f10, Edit::ignore, false},
+    {0, scan::f11, Edit::ignore, false},
+    {0, scan::f12, Edit::ignore, false},
 };
 
 Binding bindingFor(Key key) {

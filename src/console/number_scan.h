@@ -9,11 +9,11 @@
 namespace zanto {
 
 struct ScannedNumber {
-  bool found = false;     // false: no number at the start, the value is 0
-  std::size_t end = 0;    // index of the first character that is not part of the number
-  bool integer = false;   // &H, &O or & form: `text` holds its hexadecimal digits
-  std::string text;       // for from_chars: the digits of an integer, or the decimal
-                          // form cleaned of blanks ("-2700.5e3")
+  bool found = false;    // false: no number at the start, the value is 0
+  std::size_t end = 0;   // index of the first character that is not part of the number
+  bool integer = false;  // &H, &O or & form: `text` holds its hexadecimal digits
+  std::string text;      // for from_chars: the digits of an integer, or the decimal
+                         // form cleaned of blanks ("-2700.5e3")
 };
 
 // Skips blanks, tabs and line feeds from `from`.

@@ -87,7 +87,9 @@ Channels::Channels(Console& console, PrinterSink& printer) : console_(console), 
   console_.setChannelCloser([this] { closeAllChannels(); });
 }
 
-Channels::~Channels() { console_.setChannelCloser({}); }
+Channels::~Channels() {
+  console_.setChannelCloser({});
+}
 
 OutputChannel& Channels::openChannel(std::string_view device) {
   if (device == kScreenDevice) {
@@ -108,6 +110,8 @@ void Channels::closeAllChannels() {
   open_.clear();
 }
 
-bool Channels::takePrinterFailure() { return std::exchange(printerFailed_, false); }
+bool Channels::takePrinterFailure() {
+  return std::exchange(printerFailed_, false);
+}
 
 }  // namespace zanto

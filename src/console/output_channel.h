@@ -24,7 +24,7 @@ class OutputChannel {
   void tabTo(int column);
 
   bool onPrinter() const { return printer_ != nullptr; }
-  int position() const;     // characters since the last line end, 0 to 80
+  int position() const;                    // characters since the last line end, 0 to 80
   bool failed() const { return failed_; }  // the printer refused a byte: nothing more is sent
   void close();
 

@@ -12,6 +12,8 @@ class PrinterPort {
 
 // True when a BIOS-style printer status byte means selected, with no
 // time-out, I/O error or paper-out condition.
-constexpr bool statusIsReady(unsigned status) { return (status & 0x3Fu) == 0x10u; }
+constexpr bool statusIsReady(unsigned status) {
+  return (status & 0x3Fu) == 0x10u;
+}
 
 }  // namespace zanto

@@ -45,7 +45,9 @@ void Screen::setScrollWindow(int top, int bottom) {
   column_ = 1;
 }
 
-void Screen::resetScrollWindow() { setScrollWindow(1, kScreenRows); }
+void Screen::resetScrollWindow() {
+  setScrollWindow(1, kScreenRows);
+}
 
 void Screen::writeText(std::string_view text, bool fit) {
   const auto room = static_cast<std::size_t>(kScreenColumns + 1 - column_);

@@ -48,7 +48,7 @@ class Screen {
   // Puts one character by rule 2 of writing (no fit check).
   void putChar(std::uint8_t ch);
 
-  int cursorRow() const;      // the row the next character takes
+  int cursorRow() const;  // the row the next character takes
   int row() const { return row_; }
   int column() const { return column_; }  // 81 while a wrap is pending
   int windowTop() const { return top_; }
@@ -57,7 +57,7 @@ class Screen {
 
   const Cell& cell(int row, int col) const;  // 1-based
   Cell& cell(int row, int col);
-  std::string rowText(int row) const;        // the 80 characters of a row, as bytes
+  std::string rowText(int row) const;  // the 80 characters of a row, as bytes
 
  private:
   std::array<Cell, kScreenRows * kScreenColumns> cells_{};

@@ -25,12 +25,14 @@ struct CupsState {
 using Connection = std::unique_ptr<http_t, decltype(&httpClose)>;
 
 // The default password callback asks on the terminal, which is ours.
-const char* noPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
+const char* noPassword(const char*, http_t*, const char*, const char*, void*) {
+  return nullptr;
+}
 
 Connection connectToServer(int timeoutMs) {
   cupsSetPasswordCB2(noPassword, nullptr);
-  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
-                              1, timeoutMs, nullptr);
+  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                              timeoutMs, nullptr);
   // Without a callback a wait that runs out fails the request.
   if (http != nullptr) httpSetTimeout(http, timeoutMs / 1000.0, nullptr, nullptr);
   return {http, httpClose};

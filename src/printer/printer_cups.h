@@ -9,8 +9,8 @@
 namespace zanto {
 
 struct CupsOptions {
-  std::string queue;         // empty: the default destination
-  int probeTimeoutMs = 1000; // to connect, and for each answer of the probe
+  std::string queue;          // empty: the default destination
+  int probeTimeoutMs = 1000;  // to connect, and for each answer of the probe
   int submitTimeoutMs = 5000;
 };
 

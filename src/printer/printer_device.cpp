@@ -21,9 +21,13 @@ constexpr unsigned kIoError = 0x08;
 // refused write after such an answer waits this long before the next try.
 constexpr int kRetryMs = 10;
 
-int openQuietly(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int openQuietly(const char* path, int flags, mode_t mode) {
+  return ::open(path, flags, mode);
+}
 
-int lpStatus(int fd, int* status) { return ::ioctl(fd, LPGETSTATUS, status); }
+int lpStatus(int fd, int* status) {
+  return ::ioctl(fd, LPGETSTATUS, status);
+}
 
 // A FIFO or socket whose reader has gone must give EPIPE, not kill the
 // program: SIGPIPE is held back for the write and a signal it raised is
@@ -58,7 +62,7 @@ std::int64_t monotonicMs() {
 }  // namespace
 
 const PrinterSyscalls& systemPrinterSyscalls() {
-  static const PrinterSyscalls calls{openQuietly, ::fstat, lpStatus, writeQuietly,
+  static const PrinterSyscalls calls{openQuietly, ::fstat, lpStatus,   writeQuietly,
                                      ::poll,      ::close, monotonicMs};
   return calls;
 }

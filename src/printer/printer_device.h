@@ -21,7 +21,7 @@ namespace zanto {
 struct PrinterSyscalls {
   int (*open)(const char* path, int flags, mode_t mode);
   int (*fstat)(int fd, struct stat* info);
-  int (*getStatus)(int fd, int* status);  // the LPGETSTATUS ioctl
+  int (*getStatus)(int fd, int* status);                         // the LPGETSTATUS ioctl
   ssize_t (*write)(int fd, const void* data, std::size_t size);  // never raises SIGPIPE
   int (*poll)(struct pollfd* fds, nfds_t count, int timeoutMs);  // no fds: a plain sleep
   int (*close)(int fd);

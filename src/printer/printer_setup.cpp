@@ -38,8 +38,8 @@ class AutoPort : public PrinterPort {
   explicit AutoPort(std::shared_ptr<AutoState> state) : state_(std::move(state)) {}
   bool isReady(int n) override {
     struct stat info {};
-    Printer& printer = ::stat(state_->device.path.c_str(), &info) == 0 ? state_->devicePrinter
-                                                                       : state_->fallback;
+    Printer& printer =
+        ::stat(state_->device.path.c_str(), &info) == 0 ? state_->devicePrinter : state_->fallback;
     state_->chosen = printer.sink.get();
     return printer.port->isReady(n);
   }
@@ -52,7 +52,9 @@ class AutoSink : public PrinterSink {
  public:
   explicit AutoSink(std::shared_ptr<AutoState> state) : state_(std::move(state)) {}
   bool begin() override { return state_->chosen != nullptr && state_->chosen->begin(); }
-  bool put(std::uint8_t byte) override { return state_->chosen != nullptr && state_->chosen->put(byte); }
+  bool put(std::uint8_t byte) override {
+    return state_->chosen != nullptr && state_->chosen->put(byte);
+  }
   bool end() override { return state_->chosen != nullptr && state_->chosen->end(); }
 
  private:
@@ -79,7 +81,9 @@ Printer spoolerPrinter([[maybe_unused]] std::string_view queue) {
 
 }  // namespace
 
-Printer makeNoPrinter() { return {std::make_unique<NoSink>(), std::make_unique<NoPort>()}; }
+Printer makeNoPrinter() {
+  return {std::make_unique<NoSink>(), std::make_unique<NoPort>()};
+}
 
 Printer makeDevicePrinter(PrinterDeviceOptions options) {
   return {std::make_unique<DevicePrinterSink>(options),

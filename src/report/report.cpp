@@ -73,8 +73,8 @@ void writeHeader(Console& console, OutputChannel& out, const CalculatorState& st
   out.writeText("Ballistic coefficient ");
   out.writeText(formatPicture(".###", state.ballisticCoefficient), false);
   out.writeText(", ");
-  const auto grains = static_cast<float>(
-      std::floor(static_cast<double>(state.bulletWeightLb) * 7000 + 0.5));
+  const auto grains =
+      static_cast<float>(std::floor(static_cast<double>(state.bulletWeightLb) * 7000 + 0.5));
   out.writeText(formatPicture("###", grains), false);
   out.writeText(" grain bullet, ");
   out.tabTo(kTableNameColumn);
@@ -84,7 +84,9 @@ void writeHeader(Console& console, OutputChannel& out, const CalculatorState& st
   out.tabTo(kIndent);
   out.writeText("TEMPERATURE:");
   out.writeText(formatPlainNumber(state.temperatureF));
-  out.writeText("\xF8" "F   PRESSURE:");
+  out.writeText(
+      "\xF8"
+      "F   PRESSURE:");
   out.writeText(formatPlainNumber(state.pressureInHg));
   out.writeText("\"Hg   ALTITUDE:");
   out.writeText(formatPlainNumber(std::floor(state.altitudeFt)));

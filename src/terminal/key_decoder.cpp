@@ -13,8 +13,10 @@ struct ScanCodes {
   std::uint8_t plain, shift, ctrl, alt;
 };
 
+// clang-format off
 enum KeyName { kUp, kDown, kLeft, kRight, kHome, kEnd, kPageUp, kPageDown, kInsert, kDelete,
                kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12, kNone };
+// clang-format on
 
 constexpr std::array<ScanCodes, kNone> kScanCodes = {{
     {0x48, 0x48, 0x8D, 0x98}, {0x50, 0x50, 0x91, 0xA0}, {0x4B, 0x4B, 0x73, 0x9B},
@@ -30,9 +32,11 @@ constexpr std::array<ScanCodes, kNone> kScanCodes = {{
 constexpr std::uint8_t kShiftTabScan = 0x0F, kCtrlAtScan = 0x03;
 
 // CSI n ~ (and the rxvt forms n ^, n $, n @), indexed by n.
+// clang-format off
 constexpr std::array<KeyName, 25> kTildeKeys = {
     kNone, kHome, kInsert, kDelete, kEnd, kPageUp, kPageDown, kHome, kEnd, kNone, kNone,
     kF1, kF2, kF3, kF4, kF5, kNone, kF6, kF7, kF8, kF9, kF10, kNone, kF11, kF12};
+// clang-format on
 
 // The final letter of CSI and SS3 sequences: cursor keys, Home/End, F1-F4.
 KeyName letterKey(char final) {
@@ -93,7 +97,10 @@ std::optional<Key> csiKey(std::string_view parameters, char final) {
   if (p.privateMarker) return std::nullopt;
   const int modifier = p.second < 0 ? 1 : p.second;
   switch (final) {
-    case '~': case '^': case '$': case '@': {
+    case '~':
+    case '^':
+    case '$':
+    case '@': {
       if (p.first < 0 || p.first >= static_cast<int>(kTildeKeys.size())) return std::nullopt;
       const KeyName name = kTildeKeys[static_cast<std::size_t>(p.first)];
       if (final == '^') return modifiedKey(name, kCtrlModifier);
@@ -101,19 +108,21 @@ std::optional<Key> csiKey(std::string_view parameters, char final) {
       if (final == '@') return modifiedKey(name, kCtrlModifier + 1);
       return modifiedKey(name, modifier);
     }
-    case 'Z':
-      return extendedKey(kShiftTabScan);
-    case 'a': case 'b': case 'c': case 'd':  // rxvt: Shift and a cursor key
+    case 'Z': return extendedKey(kShiftTabScan);
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd':  // rxvt: Shift and a cursor key
       return modifiedKey(letterKey(static_cast<char>(final - 'a' + 'A')), kShiftModifier);
-    default:
-      return modifiedKey(letterKey(final), modifier);
+    default: return modifiedKey(letterKey(final), modifier);
   }
 }
 
 // SS3: the cursor keys and F1-F4 of the application modes, and the keypad.
 std::optional<Key> ss3Key(std::string_view parameters, char final) {
   static constexpr std::string_view keypad = "*+,-./0123456789";  // SS3 j .. y
-  if (final >= 'j' && final <= 'y') return charKey(static_cast<std::uint8_t>(keypad[static_cast<std::size_t>(final - 'j')]));
+  if (final >= 'j' && final <= 'y')
+    return charKey(static_cast<std::uint8_t>(keypad[static_cast<std::size_t>(final - 'j')]));
   if (final == 'M') return charKey(kEnter);
   if (final == 'X') return charKey('=');
   if (final >= 'a' && final <= 'd')  // rxvt: Ctrl and a cursor key
@@ -121,8 +130,12 @@ std::optional<Key> ss3Key(std::string_view parameters, char final) {
   return csiKey(parameters, final);
 }
 
-bool isParameterByte(unsigned char c) { return c >= 0x20 && c <= 0x3F; }
-bool isFinalByte(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
+bool isParameterByte(unsigned char c) {
+  return c >= 0x20 && c <= 0x3F;
+}
+bool isFinalByte(unsigned char c) {
+  return c >= 0x40 && c <= 0x7E;
+}
 
 // bytes begins with ESC [ or ESC O.
 DecodeStep decodeSequence(std::string_view bytes, bool expired) {
@@ -167,7 +180,8 @@ DecodeStep decodeKey(std::string_view bytes, bool expired, bool utf8) {
   if (bytes.empty()) return {};
   const auto b = static_cast<unsigned char>(bytes[0]);
   if (b == kEscape) {
-    if (bytes.size() == 1) return {expired ? std::optional<Key>(charKey(kEscape)) : std::nullopt, expired ? 1u : 0u};
+    if (bytes.size() == 1)
+      return {expired ? std::optional<Key>(charKey(kEscape)) : std::nullopt, expired ? 1u : 0u};
     if (bytes[1] == '[' || bytes[1] == 'O') return decodeSequence(bytes, expired);
     return {charKey(kEscape), 1};
   }

@@ -10,11 +10,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cerrno>
-#include <csignal>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,8 +30,9 @@ namespace zanto {
 namespace {
 
 // PC colour n is curses colour kPcToCurses[n & 7], bright when n >= 8.
-constexpr std::array<short, 8> kPcToCurses = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
-                                              COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+constexpr std::array<short, 8> kPcToCurses = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
+                                              COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
+                                              COLOR_YELLOW, COLOR_WHITE};
 
 enum class ColourMode { none, eight, sixteen };
 
@@ -115,7 +116,8 @@ struct TerminalSession::State {
 void TerminalSession::State::takeOver() {
   if (::isatty(STDIN_FILENO) == 0) throw TerminalUnavailable("standard input is not a terminal");
   if (::isatty(STDOUT_FILENO) == 0) throw TerminalUnavailable("standard output is not a terminal");
-  if (::tcgetattr(STDIN_FILENO, &original) != 0) throw TerminalUnavailable("cannot read the terminal settings");
+  if (::tcgetattr(STDIN_FILENO, &original) != 0)
+    throw TerminalUnavailable("cannot read the terminal settings");
   undo.add([this] { ::tcsetattr(STDIN_FILENO, TCSADRAIN, &original); });
 
   // Our handlers go in first, so curses leaves these signals alone.
@@ -129,7 +131,8 @@ void TerminalSession::State::takeOver() {
   decoder = KeyDecoder(utf8);
 
   const char* term = std::getenv("TERM");
-  const std::string unusable = std::string("cannot use the terminal type '") + (term ? term : "") + "'";
+  const std::string unusable =
+      std::string("cannot use the terminal type '") + (term ? term : "") + "'";
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) throw TerminalUnavailable(unusable);
   undo.add([screen] {
@@ -167,7 +170,8 @@ void TerminalSession::State::setRawInput() {
   // Ctrl-C, Ctrl-S, Ctrl-Q, Ctrl-V and Ctrl-Z are keys; Enter stays CR.
   termios mode{};
   if (::tcgetattr(STDIN_FILENO, &mode) == 0) {
-    mode.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK | INPCK);
+    mode.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT |
+                                           PARMRK | INPCK);
     mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
     mode.c_cc[VMIN] = 1;
     mode.c_cc[VTIME] = 0;
@@ -193,7 +197,8 @@ void TerminalSession::State::setUpColours() {
       const Attribute attr{static_cast<std::uint8_t>(fg), static_cast<std::uint8_t>(bg), false};
       const short pair = pairOf(attr);
       if (pair == 0) continue;
-      const auto fgColour = static_cast<short>(kPcToCurses[static_cast<std::size_t>(fg & 7)] + (fg & 8));
+      const auto fgColour =
+          static_cast<short>(kPcToCurses[static_cast<std::size_t>(fg & 7)] + (fg & 8));
       init_pair(pair, fgColour, kPcToCurses[static_cast<std::size_t>(bg)]);
     }
   }
@@ -208,12 +213,10 @@ void TerminalSession::State::prepareCrashRestore() {
 
 short TerminalSession::State::pairOf(const Attribute& attr) const {
   switch (colours) {
-    case ColourMode::sixteen:
-      return static_cast<short>(1 + (attr.fg & 15) + 16 * (attr.bg & 7));
+    case ColourMode::sixteen: return static_cast<short>(1 + (attr.fg & 15) + 16 * (attr.bg & 7));
     case ColourMode::eight:
       return static_cast<short>((COLOR_PAIRS < 65 ? 0 : 1) + (attr.fg & 7) + 8 * (attr.bg & 7));
-    case ColourMode::none:
-      break;
+    case ColourMode::none: break;
   }
   return 0;
 }
@@ -252,8 +255,9 @@ void TerminalSession::State::draw() {
   for (int row = 0; row < kScreenRows; ++row) {
     for (int col = 0; col < kScreenColumns; ++col) {
       const Cell& cell = cells[static_cast<std::size_t>(row * kScreenColumns + col)];
-      const wchar_t glyph[2] = {
-          utf8 ? static_cast<wchar_t>(cp437ToUnicode(cell.ch)) : static_cast<wchar_t>(cp437ToAscii(cell.ch)), 0};
+      const wchar_t glyph[2] = {utf8 ? static_cast<wchar_t>(cp437ToUnicode(cell.ch))
+                                     : static_cast<wchar_t>(cp437ToAscii(cell.ch)),
+                                0};
       cchar_t shown{};
       setcchar(&shown, glyph, attributesOf(cell.attr), pairOf(cell.attr), nullptr);
       mvwadd_wch(stdscr, row, col, &shown);  // the bottom right cell reports ERR, but is drawn
@@ -264,8 +268,9 @@ void TerminalSession::State::draw() {
 
 void TerminalSession::State::drawTooSmall() {
   char message[120];
-  std::snprintf(message, sizeof message, "The screen is too small: it needs %d x %d, it is %d x %d.",
-                kScreenColumns, kScreenRows, COLS, LINES);
+  std::snprintf(message, sizeof message,
+                "The screen is too small: it needs %d x %d, it is %d x %d.", kScreenColumns,
+                kScreenRows, COLS, LINES);
   erase();
   mvwaddstr(stdscr, 0, 0, message);
   curs_set(0);
@@ -305,7 +310,9 @@ void TerminalSession::State::readInput() {
   }
 }
 
-void TerminalSession::State::terminalGone() { throw ProgramExit{kHangupStatus}; }
+void TerminalSession::State::terminalGone() {
+  throw ProgramExit{kHangupStatus};
+}
 
 namespace {
 // std::exit from anywhere skips the session's destructor, but not this.
@@ -329,7 +336,8 @@ void TerminalSession::present(const Screen& screen, CursorShape cursor) {
   state_->handleEvents();
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int col = 1; col <= kScreenColumns; ++col) {
-      state_->cells[static_cast<std::size_t>((row - 1) * kScreenColumns + col - 1)] = screen.cell(row, col);
+      state_->cells[static_cast<std::size_t>((row - 1) * kScreenColumns + col - 1)] =
+          screen.cell(row, col);
     }
   }
   state_->cursorRow = screen.row();
@@ -351,7 +359,8 @@ std::optional<Key> TerminalSession::readKey(std::optional<std::chrono::milliseco
     if (waited && deadline && time >= *deadline) return std::nullopt;
     // While the screen is too small keys wait unseen, and so does an Esc.
     auto until = deadline;
-    if (const auto decide = s.decoder.decideAt(); decide && !s.tooSmall && (!until || *decide < *until)) {
+    if (const auto decide = s.decoder.decideAt();
+        decide && !s.tooSmall && (!until || *decide < *until)) {
       until = decide;
     }
     int waitMs = -1;
@@ -370,7 +379,9 @@ std::optional<Key> TerminalSession::readKey(std::optional<std::chrono::milliseco
   }
 }
 
-void TerminalSession::beep() { ::beep(); }
+void TerminalSession::beep() {
+  ::beep();
+}
 
 std::chrono::steady_clock::duration TerminalSession::now() {
   return std::chrono::steady_clock::now().time_since_epoch();
@@ -380,7 +391,8 @@ std::string TerminalSession::shownText(std::string_view text) const {
   for (int row = kScreenRows; row >= 1; --row) {
     std::string line;
     for (int col = 0; col < kScreenColumns; ++col) {
-      line += static_cast<char>(state_->cells[static_cast<std::size_t>((row - 1) * kScreenColumns + col)].ch);
+      line += static_cast<char>(
+          state_->cells[static_cast<std::size_t>((row - 1) * kScreenColumns + col)].ch);
     }
     if (const auto at = line.find(text); at != std::string::npos) {
       line.erase(line.find_last_not_of(' ') + 1);

@@ -100,7 +100,9 @@ void install(UndoSteps& undo) {
   installEach(kCrashSignals, onCrashSignal, static_cast<int>(SA_RESETHAND | SA_NODEFER));
 }
 
-int wakeFd() { return gWake[0]; }
+int wakeFd() {
+  return gWake[0];
+}
 
 void drainWake() {
   char buffer[64];
@@ -114,7 +116,9 @@ bool takeResize() {
   return true;
 }
 
-int terminatingSignal() { return gTerminating; }
+int terminatingSignal() {
+  return gTerminating;
+}
 
 void setCrashRestore(const termios& original, std::string_view resetBytes) {
   gCrash.armed = 0;
@@ -127,9 +131,13 @@ void prepareShapeReset(std::string_view bytes) {
   gCrash.shapeResetLength = copyInto(bytes, gCrash.shapeReset.data(), gCrash.shapeReset.size());
 }
 
-void setCrashShapeReset(bool changed) { gCrash.shapeChanged = changed ? 1 : 0; }
+void setCrashShapeReset(bool changed) {
+  gCrash.shapeChanged = changed ? 1 : 0;
+}
 
-void clearCrashRestore() { gCrash.armed = 0; }
+void clearCrashRestore() {
+  gCrash.armed = 0;
+}
 
 void writeOut(std::string_view bytes) {
   while (!bytes.empty()) {

@@ -32,8 +32,8 @@ namespace terminal_signals {
 void install(UndoSteps& undo);
 int wakeFd();
 void drainWake();
-bool takeResize();           // true once after each SIGWINCH
-int terminatingSignal();     // 0, or the signal that ends the session
+bool takeResize();        // true once after each SIGWINCH
+int terminatingSignal();  // 0, or the signal that ends the session
 
 // What a crash writes and restores: set once the terminal is taken over.
 void setCrashRestore(const termios& original, std::string_view resetBytes);

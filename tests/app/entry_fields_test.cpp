@@ -75,33 +75,28 @@ INSTANTIATE_TEST_SUITE_P(
     Bounds, EntryBoundTest,
     ::testing::Values(
         BoundCase{identifierField, "", true}, BoundCase{identifierField, "Joe's .308", true},
-        BoundCase{identifierField, "6.5\" barrel", false},
-        BoundCase{identifierField, "\"", false},
+        BoundCase{identifierField, "6.5\" barrel", false}, BoundCase{identifierField, "\"", false},
         BoundCase{coefficientField, "0", false}, BoundCase{coefficientField, "1", false},
         BoundCase{coefficientField, "1.5", false}, BoundCase{coefficientField, "", false},
         BoundCase{coefficientField, ".999", true}, BoundCase{coefficientField, "abc", false},
         BoundCase{weightField, "20", true}, BoundCase{weightField, "600", true},
         BoundCase{weightField, "19.99", false}, BoundCase{weightField, "600.01", false},
-        BoundCase{weightField, "150gr", true},
-        BoundCase{temperatureField, "", true}, BoundCase{temperatureField, "-40", true},
-        BoundCase{temperatureField, "125", true}, BoundCase{temperatureField, "-41", false},
-        BoundCase{temperatureField, "126", false},
+        BoundCase{weightField, "150gr", true}, BoundCase{temperatureField, "", true},
+        BoundCase{temperatureField, "-40", true}, BoundCase{temperatureField, "125", true},
+        BoundCase{temperatureField, "-41", false}, BoundCase{temperatureField, "126", false},
         BoundCase{pressureField, "", true}, BoundCase{pressureField, "25", true},
         BoundCase{pressureField, "35", true}, BoundCase{pressureField, "24.9", false},
-        BoundCase{pressureField, "35.1", false},
-        BoundCase{altitudeField, "", true}, BoundCase{altitudeField, "-1000", true},
-        BoundCase{altitudeField, "20000", true}, BoundCase{altitudeField, "-1001", false},
-        BoundCase{altitudeField, "29029", false},
+        BoundCase{pressureField, "35.1", false}, BoundCase{altitudeField, "", true},
+        BoundCase{altitudeField, "-1000", true}, BoundCase{altitudeField, "20000", true},
+        BoundCase{altitudeField, "-1001", false}, BoundCase{altitudeField, "29029", false},
         BoundCase{maxRangeField, "", true}, BoundCase{maxRangeField, "1000", true},
         BoundCase{maxRangeField, "1E3", true}, BoundCase{maxRangeField, "500.4", true},
         BoundCase{maxRangeField, "999.6", true}, BoundCase{maxRangeField, "750", false},
         BoundCase{maxRangeField, "0", false}, BoundCase{maxRangeField, "-500", false},
         BoundCase{maxRangeField, "1500", false}, BoundCase{maxRangeField, "1000.4", false},
-        BoundCase{muzzleVelocityField, "300", false},
-        BoundCase{muzzleVelocityField, "300.5", true},
+        BoundCase{muzzleVelocityField, "300", false}, BoundCase{muzzleVelocityField, "300.5", true},
         BoundCase{muzzleVelocityField, "4000", true},
-        BoundCase{muzzleVelocityField, "4000.5", false},
-        BoundCase{muzzleVelocityField, "", false},
+        BoundCase{muzzleVelocityField, "4000.5", false}, BoundCase{muzzleVelocityField, "", false},
         BoundCase{muzzleVelocityField, "2 700", true},
         BoundCase{muzzleVelocityField, "1E39", false},
         BoundCase{muzzleVelocityField, "fast", false}));
@@ -216,19 +211,19 @@ TEST_P(StandardQuestionTest, OnlyNInEitherCaseAsksForTheAtmosphere) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, StandardQuestionTest,
-    ::testing::Values(AnswerCase{charKey('N'), true, "No"}, AnswerCase{charKey('n'), true, "No"},
-                      AnswerCase{charKey('y'), false, "Yes"},
-                      AnswerCase{charKey(kEnter), false, "Yes"},
-                      AnswerCase{charKey(kEscape), false, "Yes"},
-                      AnswerCase{charKey('R'), false, "Yes"},
-                      AnswerCase{extendedKey(scan::f1), false, "Yes"}));
+INSTANTIATE_TEST_SUITE_P(Answers, StandardQuestionTest,
+                         ::testing::Values(AnswerCase{charKey('N'), true, "No"},
+                                           AnswerCase{charKey('n'), true, "No"},
+                                           AnswerCase{charKey('y'), false, "Yes"},
+                                           AnswerCase{charKey(kEnter), false, "Yes"},
+                                           AnswerCase{charKey(kEscape), false, "Yes"},
+                                           AnswerCase{charKey('R'), false, "Yes"},
+                                           AnswerCase{extendedKey(scan::f1), false, "Yes"}));
 
 struct CorrectionCase {
   float entered, temperature, pressure, altitude;
-  const char* shown;    // between the label and the closing bracket
-  float coefficient;    // the coefficient in force afterwards
+  const char* shown;  // between the label and the closing bracket
+  float coefficient;  // the coefficient in force afterwards
 };
 
 class CorrectedLineTest : public EntryFieldTest,
@@ -248,11 +243,11 @@ TEST_P(CorrectedLineTest, ShowsTheCoefficientInForceWithThreeDecimalsAndEndsTheL
 }
 
 // A corrected coefficient of 1 or more does not fit ".###" and shows the overflow mark.
-INSTANTIATE_TEST_SUITE_P(
-    Conditions, CorrectedLineTest,
-    ::testing::Values(CorrectionCase{0.5f, 80, 29, 5000, ".554", 0.55428904f},
-                      CorrectionCase{0.5f, 40, 30.5f, 0, ".473", 0.47273457f},
-                      CorrectionCase{0.9f, 125, 25, 8000, "%1.302", 1.30208814f}));
+INSTANTIATE_TEST_SUITE_P(Conditions, CorrectedLineTest,
+                         ::testing::Values(CorrectionCase{0.5f, 80, 29, 5000, ".554", 0.55428904f},
+                                           CorrectionCase{0.5f, 40, 30.5f, 0, ".473", 0.47273457f},
+                                           CorrectionCase{0.9f, 125, 25, 8000, "%1.302",
+                                                          1.30208814f}));
 
 }  // namespace
 }  // namespace zanto::test

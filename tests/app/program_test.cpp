@@ -38,7 +38,7 @@ TEST_F(ProgramTest, WorkedExampleTableMatchesCharacterForCharacter) {
   EXPECT_EQ(row(23), kNextMenu);
   EXPECT_EQ(screen().cell(20, 79).ch, ' ');
 
-  EXPECT_TRUE(spanHas(1, 9, 23, kBright));    // the identifier
+  EXPECT_TRUE(spanHas(1, 9, 23, kBright));  // the identifier
   EXPECT_TRUE(spanHas(2, 9, 70, kNormal));
   EXPECT_TRUE(spanHas(20, 3, 37, kNormal));
   EXPECT_TRUE(spanHas(20, 38, 44, kBright));  // "   250 ", the zero range
@@ -114,7 +114,8 @@ TEST_F(ProgramTest, MetroChangeKeepsRangeVelocityAndAcceptedZero) {
   typeWorkedExample().keys("CZ300\r").keys("CM80\r29\r5000\r");
   EXPECT_EQ(run(), -1);
   EXPECT_EQ(row(2), "        Ballistic coefficient .554, 150 grain bullet,  Ingalls Tables");
-  EXPECT_EQ(row(3), cp437FromUtf8("        TEMPERATURE: 80°F   PRESSURE: 29\"Hg   ALTITUDE: 5000 feet"));
+  EXPECT_EQ(row(3),
+            cp437FromUtf8("        TEMPERATURE: 80°F   PRESSURE: 29\"Hg   ALTITUDE: 5000 feet"));
   EXPECT_EQ(row(8).substr(0, 21), "            0    2800");
   EXPECT_EQ(row(18).substr(0, 13), "          500");
   EXPECT_TRUE(spanHas(20, 45, 51, kBright));  // "   300 " is still the zero range
@@ -134,7 +135,8 @@ TEST_F(ProgramTest, RangeChangeTableUsesTheDefaultZeroOfTheNewRange) {
   typeWorkedExample().keys("CZ300\r").keys("CR1000\r");
   EXPECT_EQ(run(), -1);
   EXPECT_EQ(row(8).substr(0, 21), "            0    2800");
-  EXPECT_EQ(row(20), "Rg     0    100    200    300    400    500    600    700    800    900   1000");
+  EXPECT_EQ(row(20),
+            "Rg     0    100    200    300    400    500    600    700    800    900   1000");
   EXPECT_TRUE(spanHas(20, 38, 44, kBright));  // "   500 "
   EXPECT_TRUE(spanHas(20, 24, 30, kNormal));  // "   300 " no longer
   EXPECT_EQ(row(23), kNextMenu);
@@ -185,8 +187,7 @@ TEST_P(ChangeMenuLeaveTest, AnyUnlistedKeyGoesBackToTheNextMenu) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, ChangeMenuLeaveTest,
                          ::testing::Values(charKey(kEscape), charKey(kEnter), charKey('C'),
-                                           charKey('p'), charKey('Q'),
-                                           extendedKey(scan::up)));
+                                           charKey('p'), charKey('Q'), extendedKey(scan::up)));
 
 TEST_F(ProgramTest, QuitShowsTheExitScreenAndEndsWithStatus0OnAnyKey) {
   typeWorkedExample().keys("q").key(extendedKey(scan::down));
@@ -209,7 +210,8 @@ TEST_F(ProgramTest, ZeroCommandRewritesTheBlockInPlace) {
   typeWorkedExample().keys("CZ100\r");
   EXPECT_EQ(run(), -1);
   EXPECT_EQ(screenRows(screen(), 1, 20), kWorkedExample.substr(0, kWorkedExample.find("\nTj") + 1));
-  EXPECT_EQ(row(21), "Tj   0.00   0.59   0.00  -1.84  -5.02  -9.63 -15.77 -23.55 -33.11 -44.57 -58.09");
+  EXPECT_EQ(row(21),
+            "Tj   0.00   0.59   0.00  -1.84  -5.02  -9.63 -15.77 -23.55 -33.11 -44.57 -58.09");
   EXPECT_TRUE(spanHas(20, 17, 23, kBright));  // "   100 "
   EXPECT_TRUE(spanHas(20, 38, 44, kNormal));
   EXPECT_TRUE(spanHas(21, 17, 23, kBright));
@@ -279,8 +281,7 @@ TEST_F(ProgramTest, PrintSendsTheTableToAReadyPrinterAndKeepsTheScreen) {
 TEST_F(ProgramTest, TwoPrintsFillAPageAndTheSecondEndsWithAFormFeed) {
   typeWorkedExample().keys("pp");
   EXPECT_EQ(run(), -1);
-  EXPECT_EQ(printer.bytes,
-            printedWorkedExample(kPageGoesOn) + printedWorkedExample(kPageEnds));
+  EXPECT_EQ(printer.bytes, printedWorkedExample(kPageGoesOn) + printedWorkedExample(kPageEnds));
 }
 
 TEST_F(ProgramTest, PrintedTableShowsThePathOfTheLatestZeroCommand) {
@@ -306,8 +307,7 @@ TEST_F(ProgramTest, RefusedPrintCountsNoLinesSoTheNextTwoFillOnePage) {
   typeWorkedExample().keys("PPP");
   EXPECT_EQ(run(), -1);
   EXPECT_EQ(port.asked, 3);
-  EXPECT_EQ(printer.bytes,
-            printedWorkedExample(kPageGoesOn) + printedWorkedExample(kPageEnds));
+  EXPECT_EQ(printer.bytes, printedWorkedExample(kPageGoesOn) + printedWorkedExample(kPageEnds));
 }
 
 TEST_F(ProgramTest, PrinterFailingMidTableIsReportedAndNotCounted) {
@@ -325,9 +325,14 @@ TEST_F(ProgramTest, PrinterFailingMidTableIsReportedAndNotCounted) {
 }
 
 TEST_F(ProgramTest, ControlCharactersOfTheIdentifierShowOnScreenButNeverReachThePrinter) {
+  // clang-format off
   script.keys("A\x01" "B\x13" "C\x0F").enter().keys(".5\r150\rY\r2800\rP");
+  // clang-format on
   EXPECT_EQ(run(), -1);
-  EXPECT_EQ(row(1), "        A\x01" "B\x13" "C\x0F");
+  EXPECT_EQ(row(1),
+            "        A\x01"
+            "B\x13"
+            "C\x0F");
   EXPECT_NE(printer.bytes.find("        A?B?C?\r\n"), std::string::npos);
   EXPECT_EQ(printer.bytes.find_first_of("\x01\x13\x0F"), std::string::npos);
 }

@@ -10,7 +10,8 @@
 namespace zanto::test {
 namespace {
 
-const std::string kTitleScreen = cp437FromUtf8(R"(────────────────────────────────────────────────────────────────────────────────
+const std::string kTitleScreen = cp437FromUtf8(
+    R"(────────────────────────────────────────────────────────────────────────────────
  ══╗ ╔══╗ ╔╗ ║ ═╦═ ╔══╗   ║    ■  ║            Small Arms Exterior Ballistics
   ╔╝ ║  ║ ║╚╗║  ║  ║  ║   ║    ║ ═╬═ ╔══╗    The no frills ballistics calculator
  ╔╝  ╠══╣ ║ ╚╣  ║  ║  ║   ║    ║  ║  ╠══╝    ───────────────────────────────────
@@ -35,8 +36,8 @@ TEST_F(ScreensTest, TitleScreenSnapshot) {
   EXPECT_EQ(screenRows(console.screen(), 1, 6), kTitleScreen);
   EXPECT_EQ(screenRows(console.screen(), 7, 23), std::string(17, '\n'));
   EXPECT_EQ(row(24), std::string(80, '\xC4'));
-  EXPECT_EQ(row(25), std::string(11, ' ') +
-                         "Contact author if ZANTLITE.DOC or README.DOC is missing.");
+  EXPECT_EQ(row(25),
+            std::string(11, ' ') + "Contact author if ZANTLITE.DOC or README.DOC is missing.");
   EXPECT_EQ(console.screen().cell(2, 2).attr, (Attribute{15, 0, false}));
   EXPECT_EQ(console.screen().cell(2, 48).attr, (Attribute{7, 0, false}));
   EXPECT_EQ(console.screen().windowTop(), 8);
@@ -55,8 +56,9 @@ TEST_F(ScreensTest, RestartScreenRedrawsTheWholeScreenRow25Included) {
   EXPECT_EQ(row(4).substr(45), "    RESTART WITH NEW INPUT DATA");
   EXPECT_EQ(row(5).substr(45), "         (see note below)");
   EXPECT_EQ(row(7), "");
-  EXPECT_EQ(row(25), std::string(6, ' ') + "ZANTO Lite's \"big brother\" lets you change one "
-                                          "data item at a time!");
+  EXPECT_EQ(row(25), std::string(6, ' ') +
+                         "ZANTO Lite's \"big brother\" lets you change one "
+                         "data item at a time!");
   EXPECT_EQ(console.screen().windowTop(), 8);
   EXPECT_EQ(console.screen().windowBottom(), 23);
 }
@@ -82,10 +84,10 @@ TEST_F(ScreensTest, ExitScreenWaitsForAnyKeyExtendedOnesIncluded) {
   showExitScreen(console);
   EXPECT_EQ(screenRows(console.screen(), 1, 12),
             cp437FromUtf8("┌──────────────────────────────────┐\n"
-                  "│  Thanks for trying ZANTO LITE!   │\n"
-                  "└──────────────────────────────────┘\n"
-                  " Write for information about ZANTO,\n"
-                  " ZANTO LITE's \"big brother.\"\n") +
+                          "│  Thanks for trying ZANTO LITE!   │\n"
+                          "└──────────────────────────────────┘\n"
+                          " Write for information about ZANTO,\n"
+                          " ZANTO LITE's \"big brother.\"\n") +
                 contactLines()[0] + "\n" + contactLines()[1] + "\n" + contactLines()[2] + "\n" +
                 contactLines()[3] + "\n " + std::string(34, '\xC4') + "\n\n...press any key\n");
   EXPECT_EQ(console.screen().cell(2, 4).attr, (Attribute{15, 0, false}));

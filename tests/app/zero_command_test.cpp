@@ -116,7 +116,8 @@ TEST_F(OddTableTest, ZeroCommandRefusesARangeTheBulletDoesNotReach) {
 TEST_F(OddTableTest, NoPathIsShownWhenTheDefaultZeroIsNotReached) {
   typeVeryShortLoad().keys("P");
   EXPECT_EQ(run(), -1);
-  const std::string noPath = "Tj     --     --     --     --     --     --     --     --     --     --     --";
+  const std::string noPath =
+      "Tj     --     --     --     --     --     --     --     --     --     --     --";
   EXPECT_EQ(row(23), noPath);
   EXPECT_NE(printer.bytes.find(noPath + "\r\n"), std::string::npos);
 }
@@ -124,7 +125,8 @@ TEST_F(OddTableTest, NoPathIsShownWhenTheDefaultZeroIsNotReached) {
 TEST_F(OddTableTest, ZeroAtAReachedRangeShowsThePathOfTheReachedRowsOnly) {
   typeVeryShortLoad().keys("CZ200\r");
   EXPECT_EQ(run(), -1);
-  EXPECT_EQ(row(23), "Tj   0.006781.90   0.00%-266220.97     --     --     --     --     --     --");
+  EXPECT_EQ(row(23),
+            "Tj   0.006781.90   0.00%-266220.97     --     --     --     --     --     --");
   EXPECT_TRUE(spanHas(22, 17, 23, kBright));  // "   200 "
 }
 

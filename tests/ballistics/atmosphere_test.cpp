@@ -92,8 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsableCase{0.5f, 125, 35, 29028, false},  // far above twice the standard pressure there
         UsableCase{0.5f, 60, 35, 18000, false},   // Ps 17.34: the factor is below 0
         UsableCase{0.5f, 60, 30, 25000, false},   // Ps 13.92
-        UsableCase{0.5f, 60, 25, 18000, true},
-        UsableCase{0.999f, -40, 25, 29028, false},
+        UsableCase{0.5f, 60, 25, 18000, true}, UsableCase{0.999f, -40, 25, 29028, false},
         UsableCase{kSmallest, 60, 30, 0, true},
         UsableCase{kSmallest, -40, 35, 12000, false}));  // k below 0.5: the product rounds to 0
 

@@ -8,8 +8,8 @@
 #include <random>
 #include <string>
 
-#include "sight_in.h"
 #include "load.h"
+#include "sight_in.h"
 
 namespace zanto {
 namespace {
@@ -21,7 +21,9 @@ std::string fixed(float v, int decimals) {
 }
 
 // The whole-number columns of the report.
-long whole(float v) { return static_cast<long>(std::floor(double{v} + 0.5)); }
+long whole(float v) {
+  return static_cast<long>(std::floor(double{v} + 0.5));
+}
 
 constexpr Load kWorkedExample{0.5f, 2800, 150, 1};
 

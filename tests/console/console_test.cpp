@@ -118,8 +118,7 @@ TEST_F(ConsoleTest, RunGuardedShowsAnIllegalFunctionCallAndGives255) {
 
 TEST_F(ConsoleTest, ScriptedPollingOfAnEmptyScriptEndsTheRun) {
   script.setIdleLimit(1s);
-  EXPECT_THROW(
-      while (console.pollKey().empty()) {}, ScriptExhausted);
+  EXPECT_THROW(while (console.pollKey().empty()){}, ScriptExhausted);
 }
 
 }  // namespace

@@ -22,9 +22,11 @@ Keys operator+(Keys a, const Keys& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
+// clang-format off
 Keys operator+(Keys a, Key b) { return a + Keys{b}; }
 Keys operator+(std::string_view a, Key b) { return chars(a) + b; }
 Keys operator+(Keys a, std::string_view b) { return a + chars(b); }
+// clang-format on
 
 class LineEditorTest : public ConsoleTest {
  protected:
@@ -257,7 +259,7 @@ TEST_F(NumberEntryTest, ValidEntries) {
       {"0.1\r", 0.1F},
       {"1e-50\r", 0.0F},
       {"3.4028235E38\r", 3.4028235E38F},
-      {"1.00000005960464477550\r", 1.00000011920928955078F},  // just past the halfway point
+      {"1.00000005960464477550\r", 1.00000011920928955078F},   // just past the halfway point
       {"3.40282356e38\r", std::numeric_limits<float>::max()},  // below half an ulp beyond
       // Integers round once, to the nearest single: just below half an ulp
       // beyond the largest, and just above half an ulp beyond 2^81.
@@ -283,8 +285,8 @@ TEST_F(NumberEntryTest, MessagesGoBelowAWrappedEntryWhereverEnterWasPressed) {
   const std::string ones(85, '1');
   const Case cases[] = {
       {std::string(85, 'x'), {"? " + std::string(78, 'x'), "xxxxxxx", "Redo from start", "? 7"}},
-      {ones + "e39", {"? " + ones.substr(0, 78), "1111111e39", "Overflow", "Redo from start",
-                      "? 7"}},
+      {ones + "e39",
+       {"? " + ones.substr(0, 78), "1111111e39", "Overflow", "Redo from start", "? 7"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -307,11 +309,16 @@ TEST_F(NumberEntryTest, RejectedEntriesAreAskedAgainOnANewRow) {
     const char* typed;
     bool overflow;
   };
-  const Case cases[] = {{"12abc", false}, {"1,2", false},
-                        {"abc", false},   {"12!", false},
-                        {"-", false},     {"1E39", true},
-                        {"-1e39", true},  {"&HFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF", true},
-                        {"1e400", true},  {"3.4028236e38", true},
+  const Case cases[] = {{"12abc", false},
+                        {"1,2", false},
+                        {"abc", false},
+                        {"12!", false},
+                        {"-", false},
+                        {"1E39", true},
+                        {"-1e39", true},
+                        {"&HFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF", true},
+                        {"1e400", true},
+                        {"3.4028236e38", true},
                         {"&HFFFFFF80000000000000000000000000", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);

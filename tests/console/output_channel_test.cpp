@@ -15,7 +15,9 @@ using ChannelTest = ConsoleTest;
 
 const std::string kCrLf = "\r\n";
 
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+std::string blanks(int n) {
+  return std::string(static_cast<std::size_t>(n), ' ');
+}
 
 TEST_F(ChannelTest, PrinterLineEndsAndTabStops) {
   struct Case {

@@ -20,7 +20,9 @@ Screen markedScreen(int top = 1, int bottom = 24) {
 std::string filled(int row) {
   return std::string(kScreenColumns, static_cast<char>('A' + row - 1));
 }
-std::string blanks() { return std::string(kScreenColumns, ' '); }
+std::string blanks() {
+  return std::string(kScreenColumns, ' ');
+}
 
 struct CursorAt {
   int row;

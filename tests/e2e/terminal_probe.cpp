@@ -19,7 +19,9 @@ using zanto::CursorShape;
 void drawFrame(zanto::Screen& screen) {
   screen.setColor(15, 0);
   screen.clearScreen();
-  screen.writeText("\xc9\xcd\xcd\xcd\xcb\xcd\xcd\xcd\xbb \xda\xc4\xc4\xbf \xfe \xaf \xf8 \xf1 Terminal probe ready");
+  screen.writeText(
+      "\xc9\xcd\xcd\xcd\xcb\xcd\xcd\xcd\xbb \xda\xc4\xc4\xbf \xfe \xaf \xf8 \xf1 Terminal probe "
+      "ready");
   screen.locate(2, 1);
   screen.writeText("\xc8\xcd\xcd\xcd\xca\xcd\xcd\xcd\xbc \xc0\xc4\xc4\xd9 \xcc\xb9\xce\xba\xb3");
   for (int colour = 0; colour < 16; ++colour) {
@@ -68,9 +70,10 @@ int main() {
         case 't': {
           const auto start = terminal.now();
           const bool keyCame = terminal.readKey(std::chrono::milliseconds(1500)).has_value();
-          const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(terminal.now() - start);
-          std::snprintf(line, sizeof line, "Wait ended: %s after %d ms   ", keyCame ? "key" : "time-out",
-                        static_cast<int>(waited.count()));
+          const auto waited =
+              std::chrono::duration_cast<std::chrono::milliseconds>(terminal.now() - start);
+          std::snprintf(line, sizeof line, "Wait ended: %s after %d ms   ",
+                        keyCame ? "key" : "time-out", static_cast<int>(waited.count()));
           screen.locate(14, 1);
           screen.writeText(line);
           break;

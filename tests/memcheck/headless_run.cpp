@@ -27,6 +27,7 @@ class TogglePort : public zanto::PrinterPort {
 int main() {
   using namespace std::chrono_literals;
   zanto::ScriptedBackend script;
+  // clang-format off
   script.keys("Test \"load\"\r").wait(2s).keys("Test load\r")
       .keys("1.5\r").wait(2s).keys(".35\r150\rn\r40\r29.5\r5000\r1000\r3000\r")
       .keys("cz333\r").wait(2s).keys("z300\r")
@@ -36,6 +37,7 @@ int main() {
       .keys("cs\r.5\r600\ry\r\r4000\r")
       .keys("pp")
       .keys("q").key(zanto::extendedKey(zanto::scan::f1));
+  // clang-format on
   zanto::Console console(script, script);
   zanto::MemoryPrinterSink printer;
   printer.failAfter = 3000;  // the first table gets through, the next one breaks off

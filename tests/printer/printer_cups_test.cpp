@@ -7,6 +7,7 @@
 
 #include "scratch_files.h"
 
+#include <spawn.h>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -15,7 +16,6 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
-#include <spawn.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -125,7 +125,8 @@ class PrivateSpooler {
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     const char* argv[] = {cupsd.c_str(), "-f", "-c", conf.c_str(), "-s", files.c_str(), nullptr};
-    if (posix_spawn(&pid_, cupsd.c_str(), &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+    if (posix_spawn(&pid_, cupsd.c_str(), &actions, nullptr, const_cast<char**>(argv), environ) !=
+        0)
       pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
   }
@@ -204,7 +205,8 @@ class PrivateSpooler {
 std::string tableBytes(bool pageEnd) {
   std::string bytes = "\r\n\r\n\r\n";
   for (int line = 0; line < 24; ++line) {
-    bytes += "        Typical Firearm  59\xF8 F  " + std::string(44, static_cast<char>('0' + line % 10));
+    bytes +=
+        "        Typical Firearm  59\xF8 F  " + std::string(44, static_cast<char>('0' + line % 10));
     bytes += "\r\n";
   }
   bytes += pageEnd ? "\f\r\n" : "\r\n\r\n\r\n";

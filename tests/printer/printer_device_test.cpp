@@ -115,7 +115,7 @@ struct StatusCase {
 
 TEST_F(FakeDevice, ProbeReadsTheLinuxStatusAsTheBiosByte) {
   const StatusCase cases[] = {
-      {0x90, true},  {0x10, true},  {0xD0, true},                 // selected, no error
+      {0x90, true},  {0x10, true},  {0xD0, true},                  // selected, no error
       {0x30, false}, {0x18, false}, {0x80, false}, {0x00, false},  // paper, error, off line
   };
   for (const StatusCase& c : cases) {
@@ -146,9 +146,9 @@ TEST_F(FakeDevice, ProbeFailuresMeanNotReady) {
     int openErrno, statusErrno, writeErrno;
   };
   const Case cases[] = {
-      {"no device", ENOENT, 0, 0},     {"no permission", EACCES, 0, 0},
-      {"device gone", 0, ENODEV, 0},   {"status unreadable", 0, EIO, 0},
-      {"blank refused", 0, 0, EIO},    {"no paper", 0, 0, ENOSPC},
+      {"no device", ENOENT, 0, 0},   {"no permission", EACCES, 0, 0},
+      {"device gone", 0, ENODEV, 0}, {"status unreadable", 0, EIO, 0},
+      {"blank refused", 0, 0, EIO},  {"no paper", 0, 0, ENOSPC},
       {"reader gone", 0, 0, EPIPE},
   };
   for (const Case& c : cases) {
@@ -262,16 +262,15 @@ class RealFile : public ::testing::Test {
 
 TEST_F(RealFile, StandInFileReceivesProbeBlanksAndTablesAppended) {
   const std::string path = scratch.file("printer.txt");
-  {
-    std::ofstream(path) << "old";
-  }
+  { std::ofstream(path) << "old"; }
   DevicePrinterPort port(options(path));
   DevicePrinterSink sink(options(path));
   const int descriptors = openDescriptors();
   for (const char* table : {"T1\r\n", "T2\r\n\f"}) {
     ASSERT_TRUE(port.isReady(1));
     ASSERT_TRUE(sink.begin());
-    for (const char* p = table; *p != '\0'; ++p) ASSERT_TRUE(sink.put(static_cast<std::uint8_t>(*p)));
+    for (const char* p = table; *p != '\0'; ++p)
+      ASSERT_TRUE(sink.put(static_cast<std::uint8_t>(*p)));
     ASSERT_TRUE(sink.end());
   }
   EXPECT_EQ(fileContents(path), "old  T1\r\n  T2\r\n\f");

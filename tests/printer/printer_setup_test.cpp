@@ -73,8 +73,8 @@ TEST_F(PrinterSetup, AutoTakesTheDeviceWhileItExistsAndTheFallbackOtherwise) {
   PrinterDeviceOptions device;
   device.path = scratch.file("lp0");
   std::string spooled;
-  Printer printer =
-      makeAutoPrinter(device, {std::make_unique<TestSink>(spooled), std::make_unique<TestPort>(true)});
+  Printer printer = makeAutoPrinter(
+      device, {std::make_unique<TestSink>(spooled), std::make_unique<TestPort>(true)});
 
   EXPECT_FALSE(printer.sink->begin()) << "no probe yet: nowhere to print";
   ASSERT_TRUE(print(printer, "1"));

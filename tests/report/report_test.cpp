@@ -87,23 +87,28 @@ TEST_P(ReportHeaderTest, WeightAndConditionsLines) {
   EXPECT_EQ(row(3), std::string("        ") + c.line3);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ReportHeaderTest,
-    ::testing::Values(
-        HeaderCase{20, 60, 30, 0, " 20", "TEMPERATURE: 60\xF8" "F   PRESSURE: 30\"Hg   ALTITUDE: 0 feet"},
-        HeaderCase{150.4f, -40, 29.92f, -1000, "150",
-                   "TEMPERATURE:-40\xF8" "F   PRESSURE: 29.92\"Hg   ALTITUDE:-1000 feet"},
-        HeaderCase{150, 60, 30, 0.9f, "150",
-                   "TEMPERATURE: 60\xF8" "F   PRESSURE: 30\"Hg   ALTITUDE: 0 feet"},
-        HeaderCase{150, 60, 30, -0.5f, "150",
-                   "TEMPERATURE: 60\xF8" "F   PRESSURE: 30\"Hg   ALTITUDE:-1 feet"}));
+INSTANTIATE_TEST_SUITE_P(Cases, ReportHeaderTest,
+                         ::testing::Values(HeaderCase{20, 60, 30, 0, " 20",
+                                                      "TEMPERATURE: 60\xF8"
+                                                      "F   PRESSURE: 30\"Hg   ALTITUDE: 0 feet"},
+                                           HeaderCase{
+                                               150.4f, -40, 29.92f, -1000, "150",
+                                               "TEMPERATURE:-40\xF8"
+                                               "F   PRESSURE: 29.92\"Hg   ALTITUDE:-1000 feet"},
+                                           HeaderCase{150, 60, 30, 0.9f, "150",
+                                                      "TEMPERATURE: 60\xF8"
+                                                      "F   PRESSURE: 30\"Hg   ALTITUDE: 0 feet"},
+                                           HeaderCase{150, 60, 30, -0.5f, "150",
+                                                      "TEMPERATURE: 60\xF8"
+                                                      "F   PRESSURE: 30\"Hg   ALTITUDE:-1 feet"}));
 
 TEST_F(ReportTest, ScreenTableRecordsTheBlockRowAndTheDefaultZero) {
   state.maxRangeYards = 1000;
   state.rangeScale = 2;
   writeTable(kScreenDevice);
   EXPECT_EQ(state.zeroBlockRow, 20);
-  EXPECT_EQ(row(20), "Rg     0    100    200    300    400    500    600    700    800    900   1000");
+  EXPECT_EQ(row(20),
+            "Rg     0    100    200    300    400    500    600    700    800    900   1000");
   EXPECT_EQ(console.screen().cell(20, 38).attr.fg, 15);
   EXPECT_EQ(table.rows.pathInches[5], 0.0f);
   EXPECT_TRUE(table.pathShown);
@@ -115,12 +120,13 @@ TEST_F(ReportTest, ZeroBlockBrightensOnlyExactZerosAfterTheFirstEntry) {
   state.zeroRangeYards = 150;
   OutputChannel& channel = channels.openChannel(kScreenDevice);
   writeZeroBlock(console, channel, state, table);
-  EXPECT_EQ(row(21), "Tj   0.00   1.00  -0.00   0.00   2.00   3.00   4.00   5.00   6.00   7.00   8.00");
+  EXPECT_EQ(row(21),
+            "Tj   0.00   1.00  -0.00   0.00   2.00   3.00   4.00   5.00   6.00   7.00   8.00");
   EXPECT_EQ(console.screen().cell(21, 9).attr.fg, 7);   // the first entry
   EXPECT_EQ(console.screen().cell(21, 23).attr.fg, 7);  // -0.004 is not 0
   EXPECT_EQ(console.screen().cell(21, 30).attr.fg, 15);
   EXPECT_EQ(console.screen().cell(20, 30).attr.fg, 15);  // "   150 "
-  EXPECT_EQ(row(20).substr(0, 2), "Rg");                  // rewritten in place
+  EXPECT_EQ(row(20).substr(0, 2), "Rg");                 // rewritten in place
   EXPECT_EQ(row(19).substr(33, 11), " Zero Data ");
 }
 
@@ -148,7 +154,9 @@ TEST_F(ReportTest, PrintedTableUsesThePathOfTheScreenAndAddsNoCaption) {
 }
 
 TEST_F(ReportTest, PrinterGetsNoControlBytesFromTheIdentifier) {
+  // clang-format off
   state.identifier = "a\x01" "b\x0F" "c\x13" "d\x7F";
+  // clang-format on
   writeTable(kScreenDevice);
   writeTable(kPrinterDevice);
   EXPECT_EQ(printedLine("        A"), "        A?B?C?D?");
@@ -178,13 +186,15 @@ TEST_F(ReportTest, RowsNotReachedShowTheRangeAndNoValues) {
   writeTable(kPrinterDevice);
   EXPECT_EQ(printedLine("          400"), "          400    -- velocity spent --");
   EXPECT_EQ(printedLine("         1000"), "         1000    -- velocity spent --");
-  EXPECT_EQ(printedLine("Rg"), "Rg     0    100    200    300    400    500    600    700    800    900   1000 ");
+  EXPECT_EQ(printedLine("Rg"),
+            "Rg     0    100    200    300    400    500    600    700    800    900   1000 ");
   EXPECT_FALSE(table.pathShown);  // the default zero, 500 yards, was not reached
-  EXPECT_EQ(printedLine("Tj"), "Tj" + [] {
-    std::string entries;
-    for (int i = 0; i < kTableRows; ++i) entries += "     --";
-    return entries;
-  }());
+  EXPECT_EQ(
+      printedLine("Tj"), "Tj" + [] {
+        std::string entries;
+        for (int i = 0; i < kTableRows; ++i) entries += "     --";
+        return entries;
+      }());
 }
 
 }  // namespace

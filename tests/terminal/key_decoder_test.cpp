@@ -26,7 +26,9 @@ struct SequenceCase {
   Key key;
 };
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SequenceCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SequenceTest : public testing::TestWithParam<SequenceCase> {};
 
@@ -115,7 +117,9 @@ struct SwallowCase {
   std::string bytes;
   std::vector<Key> keys;  // what is left once the unknown part is dropped
 };
-void PrintTo(const SwallowCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SwallowCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SwallowTest : public testing::TestWithParam<SwallowCase> {};
 
@@ -133,7 +137,10 @@ const SwallowCase kSwallowed[] = {
     {"BrokenByEsc", "\x1b[1\x1b[D", {extendedKey(scan::left)}},
     {"LinuxUnknown", "\x1b[[Za", {charKey('a')}},
     {"StrayContinuation", "\x80x", {charKey('x')}},
-    {"NoCp437Glyph", "\xe2\x82\xac" "x", {charKey('x')}},  // the euro sign
+    {"NoCp437Glyph",
+     "\xe2\x82\xac"
+     "x",
+     {charKey('x')}},  // the euro sign
     {"CutUtf8", "\xc3x", {charKey('x')}},
     {"TwoKeys", "\x1b[A\x1b[15~", {extendedKey(scan::up), extendedKey(scan::f5)}},
     {"EscThenLetter", "\x1bx", {charKey(kEscape), charKey('x')}},

@@ -81,9 +81,7 @@ class ProgramTest : public ::testing::Test {
     }
   }
   // The worked example's load: standard atmosphere, 500 yards, 2800 ft/s.
-  ScriptedBackend& typeWorkedExample() {
-    return script.enter().keys(".5\r150\rY\r2800\r");
-  }
+  ScriptedBackend& typeWorkedExample() { return script.enter().keys(".5\r150\rY\r2800\r"); }
   Screen& screen() { return console.screen(); }
   // The first drawn screen whose row holds the text at the column, or null.
   const Screen* frameShowing(int r, int c, const std::string& text) {

@@ -31,9 +31,7 @@ class ConsoleTest : public ::testing::Test {
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
   }
-  double elapsedMs() {
-    return std::chrono::duration<double, std::milli>(script.now()).count();
-  }
+  double elapsedMs() { return std::chrono::duration<double, std::milli>(script.now()).count(); }
 
   ScriptedBackend script;
   Console console{script, script};
