@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console.h"
+#include "memory_printer_sink.h"
 #include "output_channel.h"
 #include "printer_port.h"
 #include "program.h"
