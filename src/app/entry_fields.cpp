@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <string>
 
 #include "atmosphere.h"
 #include "console.h"
@@ -14,33 +15,29 @@ bool between(float value, float low, float high) {
   return low <= value && value <= high;
 }
 
-bool noDoubleQuote(const Entry& entry, const CalculatorState&) {
+bool noDoubleQuote(const Entry& entry) {
   return entry.text.find('"') == std::string::npos;
 }
-bool coefficientInRange(const Entry& entry, const CalculatorState&) {
+bool coefficientInRange(const Entry& entry) {
   return 0 < entry.value && entry.value < 1;
 }
-bool weightInRange(const Entry& entry, const CalculatorState&) {
+bool weightInRange(const Entry& entry) {
   return between(entry.value, 20, 600);
 }
-bool temperatureInRange(const Entry& entry, const CalculatorState&) {
+bool temperatureInRange(const Entry& entry) {
   return between(entry.value, -40, 125);
 }
-bool pressureInRange(const Entry& entry, const CalculatorState&) {
+bool pressureInRange(const Entry& entry) {
   return between(entry.value, 25, 35);
 }
-// High pressure at a high altitude gives no positive correction factor, so no
-// usable coefficient: such an altitude is refused for the pressure just entered.
-bool altitudeUsable(const Entry& entry, const CalculatorState& state) {
-  return between(entry.value, -1000, 29028) &&
-         isUsableAtmosphere(state.enteredCoefficient, state.temperatureF, state.pressureInHg,
-                            entry.value);
+bool altitudeInRange(const Entry& entry) {
+  return between(entry.value, -1000, 29028);
 }
-bool rangeIsListed(const Entry& entry, const CalculatorState&) {
+bool rangeIsListed(const Entry& entry) {
   const float nearest = std::nearbyint(entry.value);
   return (nearest == 500 || nearest == 1000) && entry.value <= 1000;
 }
-bool velocityInRange(const Entry& entry, const CalculatorState&) {
+bool velocityInRange(const Entry& entry) {
   return 300 < entry.value && entry.value <= 4000;
 }
 
@@ -49,6 +46,16 @@ float toSingle(double value) {
   if (std::isnan(value)) return 0;
   if (std::fabs(value) > static_cast<double>(FLT_MAX)) return value < 0 ? -INFINITY : INFINITY;
   return static_cast<float>(value);
+}
+
+// The temperature's row is looked up rather than remembered: long entries may have
+// scrolled the window since it was asked.
+int temperatureRowAbove(const Screen& screen, int messageRow) {
+  const std::string_view prompt = entryFields[temperatureField].prompt;
+  for (int row = messageRow - 1; row >= screen.windowTop(); --row) {
+    if (screen.rowText(row).starts_with(prompt)) return row;
+  }
+  return messageRow;
 }
 
 }  // namespace
@@ -61,13 +68,17 @@ const std::array<EntryField, fieldCount> entryFields{{
      "F ................[60]  ",
      "60", temperatureInRange, 0, "\xF8 F"},
     {"\xAF Pressure, inches Hg.............[30]  ", "30", pressureInRange, 0, "\" Hg"},
-    {"\xAF Gun altitude, feet \xF1 sea level...[0]  ", "0", altitudeUsable, 0, " feet"},
+    {"\xAF Gun altitude, feet \xF1 sea level...[0]  ", "0", altitudeInRange, 0, " feet"},
     {"Maximum range in yards,  1000 or [500]  ", "500", rangeIsListed, 0, " yards"},
     {"Muzzle velocity, feet per second......  ", "", velocityInRange, 0, " FPS"},
 }};
 
 const std::string_view standardPrompt = "Standard metro conditions? ......[Y]/N  ";
 const std::string_view correctedPrompt = "\xAF[ Corrected ballistic coefficient....  ";
+// Only a pressure at or above twice the standard pressure at the altitude gives no
+// positive correction factor, so the message names the pressure and the altitude: the
+// two values the user can change. "none" answers the line's own label.
+const std::string_view unusableAtmosphereMessage = " none: pressure too high for altitude ";
 
 void rejectEntry(Console& console, int promptRow) {
   console.setColor(0, 7);
@@ -79,7 +90,22 @@ void rejectEntry(Console& console, int promptRow) {
   console.locate(promptRow, 1);
 }
 
-Entry readField(Console& console, const CalculatorState& state, const EntryField& field) {
+void refuseAtmosphere(Console& console) {
+  const int messageRow = console.cursorRow();
+  console.writeText(correctedPrompt);
+  console.setColor(0, 7);
+  console.writeText(unusableAtmosphereMessage);
+  console.setColor(7, 0);
+  console.pause(1);
+  const int firstRow = temperatureRowAbove(console.screen(), messageRow);
+  for (int row = firstRow; row <= messageRow; ++row) {
+    console.locate(row, 1);
+    console.writeText(std::string(kScreenColumns, ' '));
+  }
+  console.locate(firstRow, 1);
+}
+
+Entry readField(Console& console, const EntryField& field) {
   const int promptRow = console.cursorRow();
   for (;;) {
     Entry entry{console.lineInput(field.prompt), 0};
@@ -88,7 +114,7 @@ Entry readField(Console& console, const CalculatorState& state, const EntryField
       console.writeText(field.defaultText);
     }
     entry.value = toSingle(parseNumber(entry.text));
-    if (field.check(entry, state)) {
+    if (field.check(entry)) {
       while (entry.text.size() < static_cast<std::size_t>(field.padTo)) {
         console.writeText("0");
         entry.text += '0';
@@ -101,12 +127,12 @@ Entry readField(Console& console, const CalculatorState& state, const EntryField
 }
 
 void enterLoad(Console& console, CalculatorState& state) {
-  state.identifier = readField(console, state, entryFields[identifierField]).text;
-  const Entry coefficient = readField(console, state, entryFields[coefficientField]);
+  state.identifier = readField(console, entryFields[identifierField]).text;
+  const Entry coefficient = readField(console, entryFields[coefficientField]);
   state.bcText = coefficient.text;
   state.enteredCoefficient = coefficient.value;
   state.ballisticCoefficient = coefficient.value;
-  const float grains = readField(console, state, entryFields[weightField]).value;
+  const float grains = readField(console, entryFields[weightField]).value;
   state.bulletWeightLb = static_cast<float>(static_cast<double>(grains) / 7000);
 }
 
@@ -127,9 +153,18 @@ bool askStandardConditions(Console& console, CalculatorState& state) {
 }
 
 void enterAtmosphere(Console& console, CalculatorState& state) {
-  state.temperatureF = readField(console, state, entryFields[temperatureField]).value;
-  state.pressureInHg = readField(console, state, entryFields[pressureField]).value;
-  state.altitudeFt = readField(console, state, entryFields[altitudeField]).value;
+  for (;;) {
+    const float temperature = readField(console, entryFields[temperatureField]).value;
+    const float pressure = readField(console, entryFields[pressureField]).value;
+    const float altitude = readField(console, entryFields[altitudeField]).value;
+    if (isUsableAtmosphere(state.enteredCoefficient, temperature, pressure, altitude)) {
+      state.temperatureF = temperature;
+      state.pressureInHg = pressure;
+      state.altitudeFt = altitude;
+      return;
+    }
+    refuseAtmosphere(console);
+  }
 }
 
 void applyMetroCorrection(Console& console, CalculatorState& state) {
@@ -140,12 +175,12 @@ void applyMetroCorrection(Console& console, CalculatorState& state) {
 }
 
 void enterMaxRange(Console& console, CalculatorState& state) {
-  state.maxRangeYards = readField(console, state, entryFields[maxRangeField]).value;
+  state.maxRangeYards = readField(console, entryFields[maxRangeField]).value;
   state.rangeScale = static_cast<float>(static_cast<double>(state.maxRangeYards) / 500);
 }
 
 void enterMuzzleVelocity(Console& console, CalculatorState& state) {
-  state.muzzleVelocity = readField(console, state, entryFields[muzzleVelocityField]).value;
+  state.muzzleVelocity = readField(console, entryFields[muzzleVelocityField]).value;
 }
 
 }  // namespace zanto

@@ -17,7 +17,7 @@ struct Entry {
   float value = 0;   // the number read from the text, as a single
 };
 
-using EntryCheck = bool (*)(const Entry& entry, const CalculatorState& state);
+using EntryCheck = bool (*)(const Entry& entry);
 
 struct EntryField {
   std::string_view prompt;       // exactly 40 characters
@@ -42,15 +42,21 @@ enum FieldIndex : std::size_t {
 extern const std::array<EntryField, fieldCount> entryFields;
 extern const std::string_view standardPrompt;
 extern const std::string_view correctedPrompt;
+extern const std::string_view unusableAtmosphereMessage;
 
 // Asks until the entry passes; the rejected tries leave nothing on the row.
-Entry readField(Console& console, const CalculatorState& state, const EntryField& field);
+Entry readField(Console& console, const EntryField& field);
 void rejectEntry(Console& console, int promptRow);
 
 void enterLoad(Console& console, CalculatorState& state);
 // True when the answer was "N"; any other key sets the standard atmosphere.
 bool askStandardConditions(Console& console, CalculatorState& state);
+// Asks the three conditions until they leave a usable coefficient; only those are stored.
 void enterAtmosphere(Console& console, CalculatorState& state);
+// Says on the corrected-coefficient line, for a second, that the conditions just
+// entered give no coefficient, then clears their rows and puts the cursor back on
+// the temperature's row.
+void refuseAtmosphere(Console& console);
 // Corrects the coefficient for the conditions just entered and writes the corrected line.
 void applyMetroCorrection(Console& console, CalculatorState& state);
 void enterMaxRange(Console& console, CalculatorState& state);

@@ -23,7 +23,7 @@ class EntryFieldTest : public ::testing::Test {
   bool accepts(FieldIndex field, const std::string& typed) {
     script.keys(typed).enter();
     try {
-      entry = readField(console, state, entryFields[field]);
+      entry = readField(console, entryFields[field]);
       return true;
     } catch (const ScriptExhausted&) {
       return false;
@@ -33,10 +33,8 @@ class EntryFieldTest : public ::testing::Test {
   ScriptedBackend script;
   Console console{script, script};
   CalculatorState state = [] {
-    CalculatorState s;  // a load and a sea-level atmosphere, as the altitude field meets them
+    CalculatorState s;  // a load, as the atmosphere fields meet it
     s.enteredCoefficient = 0.5f;
-    s.temperatureF = 60;
-    s.pressureInHg = 30;
     return s;
   }();
   Entry entry;
@@ -87,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         BoundCase{pressureField, "", true}, BoundCase{pressureField, "25", true},
         BoundCase{pressureField, "35", true}, BoundCase{pressureField, "24.9", false},
         BoundCase{pressureField, "35.1", false}, BoundCase{altitudeField, "", true},
-        BoundCase{altitudeField, "-1000", true}, BoundCase{altitudeField, "20000", true},
+        BoundCase{altitudeField, "-1000", true}, BoundCase{altitudeField, "0", true},
+        BoundCase{altitudeField, "20000", true}, BoundCase{altitudeField, "29028", true},
         BoundCase{altitudeField, "-1001", false}, BoundCase{altitudeField, "29029", false},
         BoundCase{maxRangeField, "", true}, BoundCase{maxRangeField, "1000", true},
         BoundCase{maxRangeField, "1E3", true}, BoundCase{maxRangeField, "500.4", true},
@@ -101,20 +100,81 @@ INSTANTIATE_TEST_SUITE_P(
         BoundCase{muzzleVelocityField, "1E39", false},
         BoundCase{muzzleVelocityField, "fast", false}));
 
-// A pressure at or above twice the standard pressure at the altitude gives no
-// positive correction factor: the altitude is refused for that pressure.
-TEST_F(EntryFieldTest, AltitudeIsRefusedWhenThePressureLeavesNoUsableCoefficient) {
-  state.enteredCoefficient = 0.5f;
-  state.temperatureF = 60;
-  state.pressureInHg = 35;
-  EXPECT_FALSE(accepts(altitudeField, "18000"));
-  state.pressureInHg = 30;
-  EXPECT_FALSE(accepts(altitudeField, "25000"));
-  EXPECT_TRUE(accepts(altitudeField, "18000"));
-  // At the highest altitude even the lowest accepted pressure is too high.
-  state.pressureInHg = 25;
-  EXPECT_FALSE(accepts(altitudeField, "29028"));
-  EXPECT_TRUE(accepts(altitudeField, "28000"));
+struct ConditionsCase {
+  const char* typed;  // temperature, pressure and altitude, each ended by Enter
+  bool usable;
+  friend void PrintTo(const ConditionsCase& c, std::ostream* os) { *os << '"' << c.typed << '"'; }
+};
+
+class ConditionsTest : public EntryFieldTest,
+                       public ::testing::WithParamInterface<ConditionsCase> {};
+
+// Each field takes its whole range; only a pressure at or above twice the standard
+// pressure at the altitude leaves no coefficient, and the three are asked again.
+TEST_P(ConditionsTest, OnlyConditionsLeavingAUsableCoefficientAreTaken) {
+  script.keys(GetParam().typed);
+  bool returned = false;
+  try {
+    enterAtmosphere(console, state);
+    returned = true;
+  } catch (const ScriptExhausted&) {
+  }
+  EXPECT_EQ(returned, GetParam().usable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Conditions, ConditionsTest,
+                         ::testing::Values(ConditionsCase{"60\r30\r-1000\r", true},
+                                           ConditionsCase{"-40\r25\r28000\r", true},
+                                           ConditionsCase{"60\r25\r29028\r",
+                                                          false},  // 2 x 12.34 inHg is below 25
+                                           ConditionsCase{"125\r25\r29028\r", false},
+                                           ConditionsCase{"60\r34.5\r18000\r", true},
+                                           ConditionsCase{"60\r35\r18000\r", false},
+                                           ConditionsCase{"60\r27.5\r25000\r", true},
+                                           ConditionsCase{"60\r30\r25000\r", false}));
+
+TEST_F(EntryFieldTest, RefusedConditionsAreNotStoredAndAreAskedAgainOnTheirRows) {
+  state.temperatureF = 80;
+  state.pressureInHg = 29;
+  state.altitudeFt = 5000;
+  state.correctionFactor = 1.1085781f;
+  state.ballisticCoefficient = 0.55428904f;
+  console.locate(3, 1);
+  script.keys("90\r35\r29028\r");
+  EXPECT_THROW(enterAtmosphere(console, state), ScriptExhausted);
+  EXPECT_EQ(state.temperatureF, 80);
+  EXPECT_EQ(state.pressureInHg, 29);
+  EXPECT_EQ(state.altitudeFt, 5000);
+  EXPECT_EQ(state.correctionFactor, 1.1085781f);
+  EXPECT_EQ(state.ballisticCoefficient, 0.55428904f);
+  EXPECT_EQ(screenRows(console.screen(), 3, 7),
+            cp437FromUtf8("» Temperature, °F ................[60]\n\n\n\n\n"));
+  EXPECT_EQ(console.screen().row(), 3);
+  EXPECT_EQ(console.screen().column(), 41);
+}
+
+TEST_F(EntryFieldTest, ConditionsAreAskedAgainWhereTheTemperatureWentWhenTheWindowScrolled) {
+  console.locate(22, 1);
+  // The blanks are skipped when the number is read, but wrap the entry onto row 23.
+  script.keys("60" + std::string(60, ' ') + "\r25\r29028\r");
+  EXPECT_THROW(enterAtmosphere(console, state), ScriptExhausted);
+  EXPECT_EQ(screenRows(console.screen(), 20, 24),
+            cp437FromUtf8("» Temperature, °F ................[60]\n\n\n\n\n"));
+  EXPECT_EQ(console.screen().row(), 20);
+}
+
+TEST_F(EntryFieldTest, ConditionsAskedAgainAreStoredAndAKeyEndsTheMessageEarly) {
+  script.keys("\r25\r29028\r").wait(300ms).keys("9");
+  script.keys("0\r25\r8000\r");
+  enterAtmosphere(console, state);
+  EXPECT_EQ(state.temperatureF, 90);
+  EXPECT_EQ(state.pressureInHg, 25);
+  EXPECT_EQ(state.altitudeFt, 8000);
+  EXPECT_LT(script.now(), 400ms);
+  EXPECT_EQ(row(1), cp437FromUtf8("» Temperature, °F ................[60]  90° F"));
+  EXPECT_EQ(row(3), cp437FromUtf8("» Gun altitude, feet ± sea level...[0]  8000 feet"));
+  EXPECT_EQ(row(4), "");
+  EXPECT_EQ(console.screen().row(), 4);
 }
 
 struct EchoCase {
@@ -155,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EntryFieldTest, RejectedEntryLeavesNoTraceAndThePromptComesBackOnItsRow) {
   console.locate(5, 1);
   script.keys("19.99").enter();
-  EXPECT_THROW(readField(console, state, entryFields[weightField]), ScriptExhausted);
+  EXPECT_THROW(readField(console, entryFields[weightField]), ScriptExhausted);
   EXPECT_EQ(row(5), std::string(entryFields[weightField].prompt).substr(0, 38));
   EXPECT_EQ(row(6), "");
   EXPECT_EQ(console.screen().row(), 5);

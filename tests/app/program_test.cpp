@@ -90,6 +90,44 @@ TEST_F(ProgramTest, FullPassWithOtherConditionsWritesTheCorrectedLineOnRow15) {
   EXPECT_EQ(row(25).substr(11), "Contact author if ZANTLITE.DOC or README.DOC is missing.");
 }
 
+const std::string kUnusableLine = cp437FromUtf8("»[ Corrected ballistic coefficient....  ") +
+                                  " none: pressure too high for altitude";
+
+// The message is shown in its colours on the corrected line for the length of the pause.
+void expectUnusableMessageOn(const Screen* shown, int r) {
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->rowText(r).substr(0, 78), kUnusableLine + " ");
+  for (int c = 1; c <= 40; ++c) EXPECT_EQ(shown->cell(r, c).attr, kNormal) << c;
+  for (int c = 41; c <= 78; ++c) EXPECT_EQ(shown->cell(r, c).attr, kReverse) << c;
+}
+
+TEST_F(ProgramTest, AltitudeLeavingNoCoefficientIsSaidForASecondAndTheConditionsAskedAgain) {
+  script.keys("\r.5\r150\rN").keys("\r25\r29028\r").keys("80\r29\r5000\r");
+  EXPECT_EQ(run(), -1);
+  const Screen* shown = frameShowing(15, 41, " none: pressure too high for altitude ");
+  expectUnusableMessageOn(shown, 15);
+  EXPECT_EQ(screenRows(*shown, 12, 14),
+            cp437FromUtf8("» Temperature, °F ................[60]  60° F\n"
+                          "» Pressure, inches Hg.............[30]  25\" Hg\n"
+                          "» Gun altitude, feet ± sea level...[0]  29028 feet\n"));
+  EXPECT_GE(script.now(), 980ms);  // the console's second: 18 timer ticks
+  // Asked again on the same rows, the layout of the pass unchanged.
+  EXPECT_EQ(row(12), cp437FromUtf8("» Temperature, °F ................[60]  80° F"));
+  EXPECT_EQ(row(13), cp437FromUtf8("» Pressure, inches Hg.............[30]  29\" Hg"));
+  EXPECT_EQ(row(14), cp437FromUtf8("» Gun altitude, feet ± sea level...[0]  5000 feet"));
+  EXPECT_EQ(row(15), cp437FromUtf8("»[ Corrected ballistic coefficient....  .554 ]"));
+  EXPECT_EQ(row(16), "Maximum range in yards,  1000 or [500]");
+  EXPECT_EQ(row(17), "");
+}
+
+TEST_F(ProgramTest, MetroChangeLeavingNoCoefficientAsksAgainAndKeepsTheTableLoad) {
+  typeWorkedExample().keys("CM\r35\r18000\r").keys("\r\r\r");
+  EXPECT_EQ(run(), -1);
+  expectUnusableMessageOn(frameShowing(9, 41, " none: pressure too high for altitude "), 9);
+  // The standard conditions entered the second time: the worked example again.
+  EXPECT_EQ(screenRows(screen(), 1, 22), kWorkedExample);
+}
+
 TEST_F(ProgramTest, TypingROrMAtTheQuestionTakesStandardConditionsAndAsksTheVelocity) {
   script.keys("\r.5\r150\rR\rm");
   EXPECT_EQ(run(), -1);
