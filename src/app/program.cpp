@@ -14,6 +14,8 @@ namespace {
 constexpr int kMessageColumn = 44;
 constexpr std::size_t kNextMenuWidth = 76;
 constexpr std::size_t kChangeMenuWidth = 78;
+constexpr std::string_view kNextMenu = "Next: [C]hange [P]rint [Q]uit";
+constexpr std::string_view kChangeMenu = "Change: [M]etro [R]ange [Z]ero re[S]tart [ESC]";
 
 std::string padded(std::string_view text, std::size_t width) {
   std::string line(text);
@@ -131,11 +133,13 @@ class Driver {
     state_.flightTimeSec = 0;
   }
 
-  // The screen table once more, for the Zero command when its entry disturbed the screen.
-  void redrawTable() {
+  // The screen table once more, for the Zero command when its entry disturbed the screen,
+  // and the Change menu with it, so that a refusal stands beside the menu it answers.
+  void redrawZeroScreen() {
     startScreenTable();
     writeReport(console_, channels_, state_, rows_);
     finishTable();
+    writeMenu(kChangeMenu, kChangeMenuWidth);
   }
 
   void showMessage(std::string_view text, int seconds) {
@@ -153,15 +157,19 @@ class Driver {
     showMessage("* Print Failed *", 2);
   }
 
-  char readMenuKey(std::string_view menu, std::size_t width) {
+  void writeMenu(std::string_view menu, std::size_t width) {
     console_.locate(menuRow(state_), 1);
     console_.writeText(padded(menu, width));
+  }
+
+  char readMenuKey(std::string_view menu, std::size_t width) {
+    writeMenu(menu, width);
     return toUpper(std::string(1, static_cast<char>(console_.waitKey())))[0];
   }
 
   Step nextMenu() {
     for (;;) {
-      switch (readMenuKey("Next: [C]hange [P]rint [Q]uit", kNextMenuWidth)) {
+      switch (readMenuKey(kNextMenu, kNextMenuWidth)) {
         case 'C': return Step::changeMenu;
         case 'P': return Step::print;
         case 'Q': return Step::quit;
@@ -178,8 +186,7 @@ class Driver {
   }
 
   Step changeMenu() {
-    const char key =
-        readMenuKey("Change: [M]etro [R]ange [Z]ero re[S]tart [ESC]", kChangeMenuWidth);
+    const char key = readMenuKey(kChangeMenu, kChangeMenuWidth);
     switch (key) {
       case 'M': state_.reentryMode = ReentryMode::metro; break;
       case 'R': state_.reentryMode = ReentryMode::range; break;
@@ -198,7 +205,7 @@ class Driver {
         writeReentryHeading("Input New Range Information");
         return Step::rangeEntry;
       case 'Z':
-        if (!zeroCommand(console_, channels_, state_, rows_, [this] { redrawTable(); })) {
+        if (!zeroCommand(console_, channels_, state_, rows_, [this] { redrawZeroScreen(); })) {
           return Step::changeMenu;
         }
         finishTable();

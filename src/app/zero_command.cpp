@@ -35,7 +35,7 @@ ZeroVerdict checkZeroRange(const CalculatorState& state, const TableRows& table,
 }
 
 bool zeroCommand(Console& console, Channels& channels, CalculatorState& state, TableRows& table,
-                 const std::function<void()>& redrawTable) {
+                 const std::function<void()>& redrawScreen) {
   console.locate(menuRow(state), kEntryColumn);
   console.setColor(15, 0);
   const float typed = console.inputNumber("Zero @ ");
@@ -47,7 +47,7 @@ bool zeroCommand(Console& console, Channels& channels, CalculatorState& state, T
   if (verdict == ZeroVerdict::accepted) {
     state.lastZeroYards = typed;
     if (entryDisturbed) {
-      redrawTable();  // draws the block for the new zero range
+      redrawScreen();  // draws the block for the new zero range
       return true;
     }
     OutputChannel& channel = channels.openChannel(kScreenDevice);
@@ -57,7 +57,7 @@ bool zeroCommand(Console& console, Channels& channels, CalculatorState& state, T
     return true;
   }
 
-  if (entryDisturbed) redrawTable();
+  if (entryDisturbed) redrawScreen();
   console.locate(menuRow(state), kEntryColumn);
   console.setColor(0, 7);
   if (verdict == ZeroVerdict::notListed) {
@@ -68,7 +68,7 @@ bool zeroCommand(Console& console, Channels& channels, CalculatorState& state, T
   }
   console.setColor(7, 0);
   console.pause(1);
-  if (!screenIntact(console, state)) redrawTable();
+  if (!screenIntact(console, state)) redrawScreen();
   return false;
 }
 

@@ -19,8 +19,9 @@ ZeroVerdict checkZeroRange(const CalculatorState& state, const TableRows& table,
 
 // Returns whether the typed range was accepted. When the entry or the message runs off
 // the menu row (a long entry, "Redo from start", a long number), the screen may have
-// scrolled under the block: redrawTable then draws the whole table again.
+// scrolled under the block: redrawScreen then draws the whole table and the Change
+// menu again, so that a refusal is shown beside the menu it answers.
 bool zeroCommand(Console& console, Channels& channels, CalculatorState& state, TableRows& table,
-                 const std::function<void()>& redrawTable);
+                 const std::function<void()>& redrawScreen);
 
 }  // namespace zanto

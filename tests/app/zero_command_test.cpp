@@ -10,15 +10,21 @@ namespace {
 const std::string kNextMenu = "Next: [C]hange [P]rint [Q]uit";
 const std::string kChangeMenu = "Change: [M]etro [R]ange [Z]ero re[S]tart [ESC]";
 
+std::string padded(std::string text, std::size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+// A slow, light load at 1000 yards: drops past 10000 inches put many rows on two
+// or three lines, far more than the screen holds.
+constexpr const char* kOverWideLoad = "\r.05\r20\rY1000\r500\r";
+// The coefficient corrected to 1 or more: one extra header line, menu on row 24.
+constexpr const char* kOneExtraLineLoad = "\r.9\r150\rN125\r25\r8000\r\r2800\r";
+
 class OddTableTest : public ProgramTest {
  protected:
-  // A slow, light load at 1000 yards: drops past 10000 inches put many rows on two
-  // or three lines, far more than the screen holds.
-  ScriptedBackend& typeOverWideLoad() { return script.keys("\r.05\r20\rY1000\r500\r"); }
-  // The coefficient corrected to 1 or more: one extra header line, menu on row 24.
-  ScriptedBackend& typeOneExtraLineLoad() {
-    return script.keys("\r.9\r150\rN125\r25\r8000\r\r2800\r");
-  }
+  ScriptedBackend& typeOverWideLoad() { return script.keys(kOverWideLoad); }
+  ScriptedBackend& typeOneExtraLineLoad() { return script.keys(kOneExtraLineLoad); }
   // The velocity runs out before the 1000-yard row.
   ScriptedBackend& typeShortLoad() { return script.keys("\r.02\r20\rY1000\r1000\r"); }
   // The velocity runs out before the default zero range of 500 yards.
@@ -94,6 +100,49 @@ TEST_F(OddTableTest, EntryThatWrappedOntoRow24LeavesNothingThere) {
   expectBlockAndMenuAt(20, kChangeMenu);
   EXPECT_EQ(row(24), "");
 }
+
+struct DisturbedRefusalCase {
+  const char* load;
+  const char* zeroKeys;  // after C: the Zero command's key, its entry and Enter
+  int menuRow;
+  const char* message;
+  friend void PrintTo(const DisturbedRefusalCase& c, std::ostream* os) {
+    *os << "menu row " << c.menuRow << ", \"" << c.message << '"';
+  }
+};
+
+class DisturbedRefusalTest : public OddTableTest,
+                             public ::testing::WithParamInterface<DisturbedRefusalCase> {};
+
+// The table is written again when the entry disturbed the screen; the refusal then
+// follows on the menu row with the Change menu beside it, below the block.
+TEST_P(DisturbedRefusalTest, RefusalStandsBesideTheChangeMenuAfterTheTableIsWrittenAgain) {
+  const DisturbedRefusalCase& c = GetParam();
+  script.keys(c.load).keys("C").keys(c.zeroKeys);
+  EXPECT_EQ(run(), -1);
+  const Screen* shown = frameShowing(c.menuRow, 62, c.message);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->rowText(c.menuRow).substr(0, 61), padded(kChangeMenu, 61));
+  EXPECT_EQ(shown->rowText(c.menuRow - 3).substr(0, 2), "Rg");
+  EXPECT_EQ(shown->rowText(c.menuRow - 1), std::string(80, '='));
+  EXPECT_EQ(shown->cell(c.menuRow, 62).attr, kReverse);
+  if (c.menuRow < kScreenRows) {
+    EXPECT_EQ(shown->rowText(c.menuRow + 1), std::string(80, ' '));
+  }
+  expectBlockAndMenuAt(c.menuRow - 3, kChangeMenu);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, DisturbedRefusalTest,
+    ::testing::Values(
+        DisturbedRefusalCase{kWorkedExampleKeys, "Zabc\r475\r", 23, " Use listed Rg "},
+        DisturbedRefusalCase{kWorkedExampleKeys, "Z0000000000000000000550\r", 23,
+                             " Cannot use 550 "},
+        DisturbedRefusalCase{kOneExtraLineLoad, "Zabc\r550\r", 24, " Cannot use 550 "},
+        DisturbedRefusalCase{kOneExtraLineLoad, "Z000000000000000000000475\r", 24,
+                             " Use listed Rg "},
+        DisturbedRefusalCase{kOverWideLoad, "Zabc\r750\r", 25, " Use listed Rg "},
+        DisturbedRefusalCase{kOverWideLoad, "Z!\r-100\r", 25, " Cannot use-100 "}));
 
 TEST_F(OddTableTest, RowsTheBulletDoesNotReachAreShownAsSpent) {
   typeShortLoad().keys("P");

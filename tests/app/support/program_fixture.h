@@ -67,6 +67,9 @@ class FlakyPrinterSink : public MemoryPrinterSink {
   std::size_t failFrom_;
 };
 
+// The worked example's load: standard atmosphere, 500 yards, 2800 ft/s.
+inline constexpr const char* kWorkedExampleKeys = "\r.5\r150\rY\r2800\r";
+
 inline constexpr Attribute kNormal{7, 0, false}, kBright{15, 0, false}, kReverse{0, 7, false};
 
 class ProgramTest : public ::testing::Test {
@@ -80,8 +83,7 @@ class ProgramTest : public ::testing::Test {
       return -1;
     }
   }
-  // The worked example's load: standard atmosphere, 500 yards, 2800 ft/s.
-  ScriptedBackend& typeWorkedExample() { return script.enter().keys(".5\r150\rY\r2800\r"); }
+  ScriptedBackend& typeWorkedExample() { return script.keys(kWorkedExampleKeys); }
   Screen& screen() { return console.screen(); }
   // The first drawn screen whose row holds the text at the column, or null.
   const Screen* frameShowing(int r, int c, const std::string& text) {
