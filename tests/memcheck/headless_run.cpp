@@ -1,6 +1,7 @@
 // One whole run without a terminal, through every path of the program: entry
-// with refusals, a non-standard atmosphere, every Change command, a print that
-// gets through, one the printer breaks off and one it cannot take, and Quit.
+// with refusals, a non-standard atmosphere, conditions that leave no coefficient,
+// every Change command, a print that gets through, one the printer breaks off and
+// one it cannot take, and Quit.
 // Run under valgrind it shows the program clean of leaks and bad accesses.
 #include <chrono>
 #include <cstdio>
@@ -31,7 +32,7 @@ int main() {
   script.keys("Test \"load\"\r").wait(2s).keys("Test load\r")
       .keys("1.5\r").wait(2s).keys(".35\r150\rn\r40\r29.5\r5000\r1000\r3000\r")
       .keys("cz333\r").wait(2s).keys("z300\r")
-      .keys("cm\r\r\r")
+      .keys("cm\r25\r29028\r").wait(2s).keys("\r\r\r")
       .keys("cr500\r")
       .keys("p").wait(3s).keys("p")
       .keys("cs\r.5\r600\ry\r\r4000\r")
