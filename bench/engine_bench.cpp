@@ -6,38 +6,22 @@
 #include <cmath>
 
 #include "drag_model.h"
+#include "load.h"
 #include "number_format.h"
 #include "trajectory.h"
 
 namespace zanto {
 namespace {
 
-struct Load {
-  float coefficient, muzzleVelocity, rangeScale;
-};
-
-constexpr Load kWorkedExample{0.5f, 2800, 1};
-constexpr Load kSlowLoad{0.9f, 500, 1};
+constexpr Load kWorkedExample{0.5f, 2800, 150, 1};
+constexpr Load kSlowLoad{0.9f, 500, 150, 1};
 // Steps are bounded by V0 / 10; at 4000 ft/s a small coefficient over
 // 1000 yards takes all 400 of them (the last ends at 3044 ft).
-constexpr Load kMostSteps{0.02f, 4000, 2};
-
-CalculatorState stateFor(const Load& load) {
-  CalculatorState s;
-  s.ballisticCoefficient = load.coefficient;
-  s.bulletWeightLb = 150.0f / 7000.0f;
-  s.rangeScale = load.rangeScale;
-  s.muzzleVelocity = load.muzzleVelocity;
-  return s;
-}
+constexpr Load kMostSteps{0.02f, 4000, 150, 2};
 
 void runTable(CalculatorState& s, RowTable& rows) {
-  s.currentVelocity = s.muzzleVelocity + s.velocityHalfStep;
-  s.nextRowFt = 0;
-  s.distanceFt = 0;
-  s.flightTimeSec = 0;
-  startTrajectory(s);
-  for (int i = 0; i < kTableRows; ++i) benchmark::DoNotOptimize(nextTrajectoryRow(s, rows));
+  TableRun run(s, rows);
+  while (const auto row = run.next()) benchmark::DoNotOptimize(*row);
 }
 
 void tableBenchmark(benchmark::State& bench, Load load) {

@@ -88,33 +88,20 @@ class Driver {
     enterAtmosphere(console_, state_);
     applyMetroCorrection(console_, state_);
     if (state_.reentryMode != ReentryMode::metro) return Step::rangeEntry;
-    startScreenTable();
+    console_.clearScreen();
     return Step::table;
   }
 
   Step rangeEntry() {
     enterMaxRange(console_, state_);
     if (state_.reentryMode == ReentryMode::range) {
-      startScreenTable();
+      console_.clearScreen();
       return Step::table;
     }
     enterMuzzleVelocity(console_, state_);
-    resetTableStart();
     console_.setScrollWindow(1, 24);
     console_.clearScreen();
     return Step::table;
-  }
-
-  void resetTableStart() {
-    state_.currentVelocity = state_.muzzleVelocity + state_.velocityHalfStep;
-    state_.nextRowFt = 0;
-  }
-
-  void startScreenTable() {
-    resetTableStart();
-    state_.distanceFt = 0;
-    state_.flightTimeSec = 0;
-    console_.clearScreen();
   }
 
   Step table() {
@@ -136,7 +123,7 @@ class Driver {
   // The screen table once more, for the Zero command when its entry disturbed the screen,
   // and the Change menu with it, so that a refusal stands beside the menu it answers.
   void redrawZeroScreen() {
-    startScreenTable();
+    console_.clearScreen();
     writeReport(console_, channels_, state_, rows_);
     finishTable();
     writeMenu(kChangeMenu, kChangeMenuWidth);
@@ -219,7 +206,6 @@ class Driver {
       showMessage("* Cannot Print *", 2);
       return Step::nextMenu;
     }
-    resetTableStart();
     showMessage("* Printing *", 0);
     state_.outputDevice = kPrinterDevice;
     printedLinesBeforePrint_ = state_.printedLines;

@@ -114,4 +114,25 @@ RowResult nextTrajectoryRow(CalculatorState& state, RowTable& rows) {
   return result;
 }
 
+void startTable(CalculatorState& state) {
+  state.currentVelocity =
+      static_cast<float>(double{state.muzzleVelocity} + double{state.velocityHalfStep});
+  state.nextRowFt = 0;
+  state.distanceFt = 0;
+  state.flightTimeSec = 0;
+  startTrajectory(state);
+}
+
+TableRun::TableRun(CalculatorState& state, RowTable& rows) : state_(state), rows_(rows) {
+  startTable(state_);
+}
+
+std::optional<RowResult> TableRun::next() {
+  if (complete_ || given_ == kTableRows) return std::nullopt;
+  const RowResult result = nextTrajectoryRow(state_, rows_);
+  ++given_;
+  complete_ = result.complete;
+  return result;
+}
+
 }  // namespace zanto

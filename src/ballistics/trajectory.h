@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "calculator_state.h"
 
@@ -38,5 +39,26 @@ struct RowResult {
 
 void startTrajectory(CalculatorState& state);
 RowResult nextTrajectoryRow(CalculatorState& state, RowTable& rows);
+
+// The running values at the muzzle (V = V0 + h, R = 0, x = t = 0) and K fixed, so a
+// table never depends on what an earlier one left behind.
+void startTable(CalculatorState& state);
+
+// One table from its start: the rows come one at a time, nearest first, for
+// whoever writes each as it is produced.
+//   TableRun run(state, rows);
+//   while (const auto row = run.next()) write(*row);
+class TableRun {
+ public:
+  TableRun(CalculatorState& state, RowTable& rows);
+  // The next row, or none once row 10 has been given.
+  std::optional<RowResult> next();
+
+ private:
+  CalculatorState& state_;
+  RowTable& rows_;
+  int given_ = 0;
+  bool complete_ = false;
+};
 
 }  // namespace zanto

@@ -2,23 +2,22 @@
 
 namespace zanto {
 
-ComputedTable computeTable(const Load& load) {
-  ComputedTable t;
-  CalculatorState& s = t.state;
+CalculatorState stateFor(const Load& load) {
+  CalculatorState s;
   s.ballisticCoefficient = load.coefficient;
   s.enteredCoefficient = load.coefficient;
   s.bulletWeightLb = static_cast<float>(double{load.grains} / 7000.0);
   s.rangeScale = load.rangeScale;
   s.maxRangeYards = static_cast<float>(500.0 * double{load.rangeScale});
   s.muzzleVelocity = load.muzzleVelocity;
-  s.currentVelocity = static_cast<float>(double{load.muzzleVelocity} + double{s.velocityHalfStep});
-  s.nextRowFt = 0;
-  startTrajectory(s);
-  for (RowResult& row : t.rows) {
-    row = nextTrajectoryRow(s, t.table);
-    ++t.calls;
-    if (row.complete) break;
-  }
+  return s;
+}
+
+ComputedTable computeTable(const Load& load) {
+  ComputedTable t;
+  t.state = stateFor(load);
+  TableRun run(t.state, t.table);
+  while (const auto row = run.next()) t.rows[static_cast<std::size_t>(t.calls++)] = *row;
   return t;
 }
 

@@ -1,4 +1,5 @@
-// Runs one whole table for a load, as the report drives the computation.
+// A load as the tools, the tests and the benchmark give it, and one whole table
+// for it, computed as the report computes it.
 #pragma once
 
 #include <array>
@@ -19,9 +20,11 @@ struct ComputedTable {
   CalculatorState state;
   RowTable table;
   std::array<RowResult, kTableRows> rows;
-  int calls = 0;  // nextTrajectoryRow calls until complete
+  int calls = 0;  // rows the run gave until it was complete
 };
 
+// The state record as entry leaves it for the load, at standard conditions.
+CalculatorState stateFor(const Load& load);
 ComputedTable computeTable(const Load& load);
 
 }  // namespace zanto

@@ -135,12 +135,8 @@ void writeReport(Console& console, Channels& channels, CalculatorState& state, T
   if (out.onPrinter()) out.writeLine("\r\r");
   writeHeader(console, out, state);
 
-  startTrajectory(state);
-  for (int i = 0; i < kTableRows; ++i) {
-    const RowResult result = nextTrajectoryRow(state, table.rows);
-    writeRow(out, result);
-    if (result.complete) break;
-  }
+  TableRun run(state, table.rows);
+  while (const auto result = run.next()) writeRow(out, *result);
   out.writeText(std::string(kRuleWidth, '-'));
 
   if (!out.onPrinter()) {

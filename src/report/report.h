@@ -19,8 +19,9 @@ struct TableRows {
 // menu row below them always fit on the screen (row 25 being the last).
 inline constexpr int kLastZeroBlockRow = 22;
 
-// Writes one whole table on state.outputDevice, through a channel it opens and leaves
-// open for finishTable. On the screen it records zeroBlockRow and chooses the zero.
+// Writes one whole table, computed afresh from the muzzle, on state.outputDevice, through
+// a channel it opens and leaves open for finishTable. On the screen it records
+// zeroBlockRow and chooses the zero.
 void writeReport(Console& console, Channels& channels, CalculatorState& state, TableRows& table);
 // The "Rg", "Tj" and "=" lines; on the printer also the page accounting.
 void writeZeroBlock(Console& console, OutputChannel& channel, CalculatorState& state,

@@ -7,6 +7,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "load.h"
 #include "sight_in.h"
@@ -67,6 +68,33 @@ TEST(Trajectory, WorkedExampleToFourDecimals) {
   EXPECT_EQ(t.state.currentVelocity, 2795.0f - 85 * 10);
   EXPECT_EQ(t.state.nextRowFt, 11 * 150.0f);
   EXPECT_EQ(t.table.reachedRows, kTableRows);
+}
+
+// The report, the Zero command's redraw and the printed copy all run tables on one
+// state record: each must start from the muzzle, not from where the last one ended.
+TEST(TableRun, RepeatsTheTableOnTheStateTheLastRunLeft) {
+  CalculatorState s = stateFor(kWorkedExample);
+  RowTable rows;
+  std::vector<TrajectoryRow> first;
+  TableRun run(s, rows);
+  while (const auto r = run.next()) first.push_back(r->row);
+  ASSERT_EQ(first.size(), std::size_t{kTableRows});
+  EXPECT_FALSE(run.next());
+  ASSERT_NE(s.distanceFt, 0.0f);
+
+  TableRun again(s, rows);
+  for (const TrajectoryRow& want : first) {
+    const auto r = again.next();
+    ASSERT_TRUE(r);
+    SCOPED_TRACE(want.rangeYd);
+    EXPECT_EQ(r->row.velocityFps, want.velocityFps);
+    EXPECT_EQ(r->row.energyFtLb, want.energyFtLb);
+    EXPECT_EQ(r->row.maxHeightIn, want.maxHeightIn);
+    EXPECT_EQ(r->row.dropIn, want.dropIn);
+    EXPECT_EQ(r->row.deflectionIn, want.deflectionIn);
+    EXPECT_EQ(r->row.timeSec, want.timeSec);
+  }
+  EXPECT_FALSE(again.next());
 }
 
 TEST(Trajectory, SlowLoadPutsSeveralRowsInOneStep) {

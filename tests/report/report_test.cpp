@@ -26,8 +26,6 @@ class ReportTest : public ::testing::Test {
     console.setScrollWindow(1, 24);
   }
   void writeTable(const char* device) {
-    state.currentVelocity = state.muzzleVelocity + state.velocityHalfStep;
-    state.nextRowFt = state.distanceFt = state.flightTimeSec = 0;
     state.outputDevice = device;
     writeReport(console, channels, state, table);
     channels.closeAllChannels();
