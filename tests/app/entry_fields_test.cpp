@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_names.h"
 #include "console.h"
 #include "cp437.h"
 #include "scripted_backend.h"
@@ -11,6 +12,14 @@ namespace zanto::test {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The field and what was typed, as a test name: coefficient_p999.
+std::string fieldCaseName(FieldIndex field, const char* typed) {
+  static constexpr std::array<const char*, fieldCount> kNames{
+      "identifier", "coefficient", "weight",   "temperature",
+      "pressure",   "altitude",    "maxRange", "muzzleVelocity"};
+  return std::string(kNames[field]) + "_" + nameOf(std::string_view(typed));
+}
 
 class EntryFieldTest : public ::testing::Test {
  protected:
@@ -98,7 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
         BoundCase{muzzleVelocityField, "4000.5", false}, BoundCase{muzzleVelocityField, "", false},
         BoundCase{muzzleVelocityField, "2 700", true},
         BoundCase{muzzleVelocityField, "1E39", false},
-        BoundCase{muzzleVelocityField, "fast", false}));
+        BoundCase{muzzleVelocityField, "fast", false}),
+    [](const ::testing::TestParamInfo<BoundCase>& param) {
+      return fieldCaseName(param.param.field, param.param.typed);
+    });
 
 struct ConditionsCase {
   const char* typed;  // temperature, pressure and altitude, each ended by Enter
@@ -210,7 +222,10 @@ INSTANTIATE_TEST_SUITE_P(
                       EchoCase{pressureField, "", "30\" Hg", "30"},
                       EchoCase{altitudeField, "", "0 feet", "0"},
                       EchoCase{maxRangeField, "", "500 yards", "500"},
-                      EchoCase{muzzleVelocityField, "2800", "2800 FPS", "2800"}));
+                      EchoCase{muzzleVelocityField, "2800", "2800 FPS", "2800"}),
+    [](const ::testing::TestParamInfo<EchoCase>& param) {
+      return fieldCaseName(param.param.field, param.param.typed);
+    });
 
 TEST_F(EntryFieldTest, RejectedEntryLeavesNoTraceAndThePromptComesBackOnItsRow) {
   console.locate(5, 1);
@@ -278,7 +293,10 @@ INSTANTIATE_TEST_SUITE_P(Answers, StandardQuestionTest,
                                            AnswerCase{charKey(kEnter), false, "Yes"},
                                            AnswerCase{charKey(kEscape), false, "Yes"},
                                            AnswerCase{charKey('R'), false, "Yes"},
-                                           AnswerCase{extendedKey(scan::f1), false, "Yes"}));
+                                           AnswerCase{extendedKey(scan::f1), false, "Yes"}),
+                         [](const ::testing::TestParamInfo<AnswerCase>& param) {
+                           return nameOf(param.param.key);
+                         });
 
 struct CorrectionCase {
   float entered, temperature, pressure, altitude;
@@ -307,7 +325,12 @@ INSTANTIATE_TEST_SUITE_P(Conditions, CorrectedLineTest,
                          ::testing::Values(CorrectionCase{0.5f, 80, 29, 5000, ".554", 0.55428904f},
                                            CorrectionCase{0.5f, 40, 30.5f, 0, ".473", 0.47273457f},
                                            CorrectionCase{0.9f, 125, 25, 8000, "%1.302",
-                                                          1.30208814f}));
+                                                          1.30208814f}),
+                         [](const ::testing::TestParamInfo<CorrectionCase>& param) {
+                           const CorrectionCase& c = param.param;
+                           return "C" + nameOf(c.entered) + "_" +
+                                  conditionsName(c.temperature, c.pressure, c.altitude);
+                         });
 
 }  // namespace
 }  // namespace zanto::test

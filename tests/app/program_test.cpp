@@ -225,7 +225,10 @@ TEST_P(ChangeMenuLeaveTest, AnyUnlistedKeyGoesBackToTheNextMenu) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, ChangeMenuLeaveTest,
                          ::testing::Values(charKey(kEscape), charKey(kEnter), charKey('C'),
-                                           charKey('p'), charKey('Q'), extendedKey(scan::up)));
+                                           charKey('p'), charKey('Q'), extendedKey(scan::up)),
+                         [](const ::testing::TestParamInfo<Key>& param) {
+                           return nameOf(param.param);
+                         });
 
 TEST_F(ProgramTest, QuitShowsTheExitScreenAndEndsWithStatus0OnAnyKey) {
   typeWorkedExample().keys("q").key(extendedKey(scan::down));
@@ -296,7 +299,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"CZ\r", " Cannot use 0 ", true},
                       RefusalCase{"CR1000\rCZ750\r", " Use listed Rg ", false},
                       RefusalCase{"CR1000\rCZ1100\r", " Cannot use 1100 ", false},
-                      RefusalCase{"CR1000\rCZ-100\r", " Cannot use-100 ", false}));
+                      RefusalCase{"CR1000\rCZ-100\r", " Cannot use-100 ", false}),
+    [](const ::testing::TestParamInfo<RefusalCase>& param) {
+      return nameOf(std::string_view(param.param.keys));
+    });
 
 TEST_F(ProgramTest, KeyTypedDuringTheRefusalPauseIsTakenByTheChangeMenu) {
   typeWorkedExample().keys("CZ475\r").wait(300ms).keys("Q");

@@ -7,6 +7,8 @@
 #include <limits>
 #include <string>
 
+#include "case_names.h"
+
 namespace zanto {
 namespace {
 
@@ -40,7 +42,11 @@ INSTANTIATE_TEST_SUITE_P(
                     MetroCase{59, 29.53f, 0, "60", "30", "1", "1.0137112"},
                     MetroCase{40, 30.5f, 0, "60", "30", "1", "0.94546914"},
                     MetroCase{80, 29, 5000, "42.17", "25.924551", "1.1695775", "1.1085781"},
-                    MetroCase{90, 25, 8000, "31.472", "23.685728", "1.2866144", "1.3601172"}));
+                    MetroCase{90, 25, 8000, "31.472", "23.685728", "1.2866144", "1.3601172"}),
+    [](const testing::TestParamInfo<MetroCase>& param) {
+      return conditionsName(param.param.temperatureF, param.param.pressureInHg,
+                            param.param.altitudeFt);
+    });
 
 struct CoefficientCase {
   float temperatureF, pressureInHg, altitudeFt;
@@ -68,7 +74,11 @@ INSTANTIATE_TEST_SUITE_P(Table, CorrectCoefficientTest,
                          testing::Values(CoefficientCase{60, 30, 0, 0.5f},
                                          CoefficientCase{59, 29.53f, 0, 0.50685561f},
                                          CoefficientCase{40, 30.5f, 0, 0.47273457f},
-                                         CoefficientCase{80, 29, 5000, 0.55428904f}));
+                                         CoefficientCase{80, 29, 5000, 0.55428904f}),
+                         [](const testing::TestParamInfo<CoefficientCase>& param) {
+                           return conditionsName(param.param.temperatureF, param.param.pressureInHg,
+                                                 param.param.altitudeFt);
+                         });
 
 struct UsableCase {
   float enteredCoefficient, temperatureF, pressureInHg, altitudeFt;
@@ -94,7 +104,12 @@ INSTANTIATE_TEST_SUITE_P(
         UsableCase{0.5f, 60, 30, 25000, false},   // Ps 13.92
         UsableCase{0.5f, 60, 25, 18000, true}, UsableCase{0.999f, -40, 25, 29028, false},
         UsableCase{kSmallest, 60, 30, 0, true},
-        UsableCase{kSmallest, -40, 35, 12000, false}));  // k below 0.5: the product rounds to 0
+        UsableCase{kSmallest, -40, 35, 12000, false}),  // k below 0.5: the product rounds to 0
+    [](const testing::TestParamInfo<UsableCase>& param) {
+      const UsableCase& c = param.param;
+      return "C" + nameOf(c.enteredCoefficient) + "_" +
+             conditionsName(c.temperatureF, c.pressureInHg, c.altitudeFt);
+    });
 
 }  // namespace
 }  // namespace zanto

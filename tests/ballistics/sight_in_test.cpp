@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "case_names.h"
 #include "load.h"
 
 namespace zanto {
@@ -54,7 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
                               "-33.11", "-44.57", "-58.09"}},
                     PathCase{300,
                              {"0.00", "3.22", "5.26", "6.04", "5.49", "3.51", "0.00", "-5.16",
-                              "-12.08", "-20.92", "-31.81"}}));
+                              "-12.08", "-20.92", "-31.81"}}),
+    [](const testing::TestParamInfo<PathCase>& param) {
+      return "Zero" + nameOf(param.param.zeroYards);
+    });
 
 TEST(ComputePath, RoundsTheZeroRowHalfToEvenButKeepsTheTypedRange) {
   ComputedTable t = computeTable({0.5f, 2800, 150, 1});

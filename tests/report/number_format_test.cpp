@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "case_names.h"
+
 namespace zanto {
 namespace {
 
@@ -71,7 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"  #### ", 1e10f, "  % 100E+08 "},
         PictureCase{"####.##", 1e10f, "% 100.00E+08"},
         PictureCase{"####.##", -3.4028235e38f, "%-340.28E+36"},
-        PictureCase{".###", 3.4028235e38f, "%.340E+39"}));
+        PictureCase{".###", 3.4028235e38f, "%.340E+39"}),
+    [](const testing::TestParamInfo<PictureCase>& param) {
+      return nameOf(std::string_view(param.param.picture)) + "_" + nameOf(param.param.value);
+    });
 
 struct PlainCase {
   float value;
@@ -99,7 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
                     PlainCase{9999999.0f, " 9999999"}, PlainCase{99999995.0f, " 9.999999E+07"},
                     PlainCase{0.1f, " .1"}, PlainCase{0.000001f, " .000001"},
                     PlainCase{-0.000123f, "-.000123"}, PlainCase{0.00000005f, " 5E-08"},
-                    PlainCase{1e-8f, " 1E-08"}));
+                    PlainCase{1e-8f, " 1E-08"}),
+    // 10000000 and 9999999.5 are one single: the place in the table tells them apart.
+    [](const testing::TestParamInfo<PlainCase>& param) {
+      return nameOf(param.param.value) + "_" + std::to_string(param.index);
+    });
 
 TEST(FormatPicture, DecidesOnTheValueAsHeldNotOnItsDecimalName) {
   // 2.675 and 999.995 lie just below their halves, 0.125 exactly on its.

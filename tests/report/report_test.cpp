@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_names.h"
 #include "console.h"
 #include "memory_printer_sink.h"
 #include "output_channel.h"
@@ -98,7 +99,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReportHeaderTest,
                                                       "F   PRESSURE: 30\"Hg   ALTITUDE: 0 feet"},
                                            HeaderCase{150, 60, 30, -0.5f, "150",
                                                       "TEMPERATURE: 60\xF8"
-                                                      "F   PRESSURE: 30\"Hg   ALTITUDE:-1 feet"}));
+                                                      "F   PRESSURE: 30\"Hg   ALTITUDE:-1 feet"}),
+                         [](const ::testing::TestParamInfo<HeaderCase>& param) {
+                           const HeaderCase& c = param.param;
+                           return "W" + nameOf(c.grains) + "_" +
+                                  conditionsName(c.temperature, c.pressure, c.altitude);
+                         });
 
 TEST_F(ReportTest, ScreenTableRecordsTheBlockRowAndTheDefaultZero) {
   state.maxRangeYards = 1000;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "console.h"
 #include "cp437.h"
 #include "memory_printer_sink.h"
