@@ -6,7 +6,7 @@
 
 #include "console.h"
 #include "support/check.h"
-#include "support/fuzz_backend.h"
+#include "support/fuzz_script.h"
 
 namespace {
 
@@ -88,8 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (; i < size && s.prompt.size() < promptLength; ++i)
     s.prompt += static_cast<char>(0x20 + data[i] % 0x5F);
 
-  FuzzBackend backend(decodeEvents(data + i, size - i));
-  Console console(backend, backend);
+  ScriptedBackend script;
+  typeFuzzKeys(script, data + i, size - i);
+  watchFuzzedRun(script);
+  Console console(script, script);
   try {
     for (;;) {
       console.resetScrollWindow();
@@ -101,7 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       console.locate(s.row, s.col);
       checkEntry(s, console, console.lineInput(s.prompt));
     }
-  } catch (const KeysExhausted&) {
+  } catch (const ScriptExhausted&) {
+  } catch (const ScriptStalled& stall) {
+    failStalled(stall);
   } catch (const ProgramExit& e) {
     require(e.status == 0, "Ctrl-C ends with status 0");
     std::string window;

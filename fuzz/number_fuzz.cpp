@@ -8,7 +8,7 @@
 
 #include "console.h"
 #include "support/check.h"
-#include "support/fuzz_backend.h"
+#include "support/fuzz_script.h"
 #include "support/number_oracle.h"
 
 namespace {
@@ -60,17 +60,16 @@ void checkEntry(const std::string& raw) {
     if (typedAsIs(static_cast<std::uint8_t>(c)) && text.size() < 255) text += c;
   Expected e = expectEntry(text);
 
-  std::vector<Event> keys;
-  for (char c : text) keys.push_back({false, charKey(static_cast<std::uint8_t>(c))});
-  const std::size_t firstEntry = keys.size() + 1;
-  for (char c : std::string("\r7\r"))
-    keys.push_back({false, charKey(static_cast<std::uint8_t>(c))});
+  ScriptedBackend script;
+  watchFuzzedRun(script);
+  for (char c : text) typeFuzzKey(script, charKey(static_cast<std::uint8_t>(c)));
+  const std::size_t firstEntry = text.size() + 1;
+  for (char c : std::string("\r7\r")) typeFuzzKey(script, charKey(static_cast<std::uint8_t>(c)));
 
-  FuzzBackend backend(keys);
-  Console console(backend, backend);
+  Console console(script, script);
   console.clearScreen();
   float got = console.inputNumber("N");
-  const bool refused = backend.keysTaken() > firstEntry;
+  const bool refused = script.keysTaken() > firstEntry;
   std::string detail =
       "\"" + text + "\" -> " + std::to_string(got) + (refused ? " after a refusal" : "");
   require(std::isfinite(got), "number entry gives a finite float", detail);
@@ -103,7 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkParse(text);
   try {
     checkEntry(text);
-  } catch (const KeysExhausted&) {
+  } catch (const ScriptStalled& stall) {
+    failStalled(stall);
+  } catch (const ScriptExhausted&) {
     fail("number entry wanted more keys than an entry and its retry", text);
   }
   return 0;

@@ -10,7 +10,7 @@
 #include "printer_port.h"
 #include "program.h"
 #include "support/check.h"
-#include "support/fuzz_backend.h"
+#include "support/fuzz_script.h"
 
 namespace {
 
@@ -56,14 +56,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PatternPort port(data[0]);
   MemoryPrinterSink printer;
   if (data[1] & 0x80) printer.failAfter = (data[1] & 0x7F) * 16;
-  FuzzBackend backend(decodeEvents(data + 2, size - 2));
-  Console console(backend, backend);
+  ScriptedBackend script;
+  typeFuzzKeys(script, data + 2, size - 2);
+  watchFuzzedRun(script);
+  Console console(script, script);
   int status = 0;
   try {
     status = runProgram(console, printer, port);
-  } catch (const KeysExhausted&) {
+  } catch (const ScriptExhausted&) {
     checkPrinted(printer.bytes);
     return 0;
+  } catch (const ScriptStalled& stall) {
+    failStalled(stall);
   } catch (const ProgramExit& e) {
     status = e.status;
   } catch (const IllegalFunctionCall& e) {

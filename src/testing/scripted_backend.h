@@ -1,10 +1,12 @@
-// A terminal and a clock driven by a script of keys and delays, for tests of
-// the console and of whole programs. Time is virtual: it passes only when the
-// program waits and the script holds a delay.
+// A terminal and a clock driven by a script of keys and delays, for tests and
+// fuzzers of the console and of whole programs. Time is virtual: it passes only
+// when the program waits and the script holds a delay.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -20,17 +22,29 @@ class ScriptExhausted : public std::runtime_error {
   ScriptExhausted() : std::runtime_error("key script exhausted") {}
 };
 
+// The program drew or looked for keys more often than the step budget allows
+// without the script moving on: it is hung.
+class ScriptStalled : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class ScriptedBackend : public TerminalBackend, public Clock {
  public:
   using Duration = std::chrono::steady_clock::duration;
 
   // Script building; each returns *this so a script reads as one chain:
   // script.keys("150").enter().wait(500ms).key(extendedKey(scan::left)).
+  // A key is typed ahead: even a look that does not wait finds it. A delay
+  // before it makes it arrive only while the program waits.
   ScriptedBackend& keys(std::string_view text);  // each byte one character key ("\r" is Enter)
   ScriptedBackend& key(Key key);
   ScriptedBackend& enter() { return key(charKey(kEnter)); }
   ScriptedBackend& escape() { return key(charKey(kEscape)); }
   ScriptedBackend& wait(Duration delay);
+  // The next wait with a time-out runs out in full without a key; a wait without
+  // one passes over it, and a look that does not wait leaves it in place.
+  ScriptedBackend& timeOut();
 
   // TerminalBackend
   void present(const Screen& screen, CursorShape cursor) override;
@@ -45,29 +59,44 @@ class ScriptedBackend : public TerminalBackend, public Clock {
   const Screen* lastScreen() const { return lastScreen_; }  // null before the first present
   bool done() const { return script_.empty(); }
   std::size_t keysLeft() const;
+  std::size_t keysTaken() const { return keysTaken_; }
   // Virtual time a program may spend polling an empty script before the run
   // counts as stuck and ScriptExhausted is thrown (default one minute).
   void setIdleLimit(Duration limit) { idleLimit_ = limit; }
+  // Calls of present and readKey allowed while the script stands still before
+  // ScriptStalled is thrown; 0, the default, allows any number.
+  void setStepBudget(long calls) { stepBudget_ = calls; }
+
+  // Called at every present with what is drawn, to watch or record each screen.
+  std::function<void(const Screen&, CursorShape)> onPresent;
 
  private:
+  enum class ItemKind { key, delay, timeOut };
   struct Item {
-    bool isDelay;
+    ItemKind kind;
     Key key;
     Duration delay;
   };
+
+  void step();
+  void advance() { steps_ = 0; }
 
   std::deque<Item> script_;
   Duration now_{};
   Duration idle_{};
   Duration idleLimit_ = std::chrono::minutes(1);
+  long stepBudget_ = 0;
+  long steps_ = 0;
+  std::size_t keysTaken_ = 0;
   int beeps_ = 0;
   int presents_ = 0;
   CursorShape lastCursor_ = CursorShape::hidden;
   const Screen* lastScreen_ = nullptr;
 };
 
-// Rows first to last of the screen, trailing blanks dropped, one per line:
-// the form snapshot tests compare with.
+// The row's text without its trailing blanks: the form snapshot tests compare with.
+std::string screenRow(const Screen& screen, int row);
+// Rows first to last of the screen, each as screenRow gives it, one per line.
 std::string screenRows(const Screen& screen, int first, int last);
 
 }  // namespace zanto

@@ -33,19 +33,15 @@ using namespace std::chrono_literals;
 
 constexpr int kMessageColumn = 44;
 
-// A key script that lets the test watch every drawing and act at a key.
+// A key script that lets the test act at a key; it watches every drawing
+// through the script's onPresent.
 class WatchedScript : public ScriptedBackend {
  public:
-  void present(const Screen& screen, CursorShape cursor) override {
-    ScriptedBackend::present(screen, cursor);
-    if (onPresent) onPresent(screen);
-  }
   std::optional<Key> readKey(std::optional<std::chrono::milliseconds> timeout) override {
     auto key = ScriptedBackend::readKey(timeout);
     if (key && key->ch == '!' && onMark) onMark();
     return key;
   }
-  std::function<void(const Screen&)> onPresent;
   std::function<void()> onMark;  // run when the script hands out '!', a key no menu knows
 };
 
@@ -56,7 +52,7 @@ class PrinterFaults : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir = pattern;
     std::filesystem::permissions(dir, std::filesystem::perms(0755));
-    script.onPresent = [this](const Screen& screen) { watch(screen); };
+    script.onPresent = [this](const Screen& screen, CursorShape) { watch(screen); };
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
 
@@ -142,7 +138,7 @@ TEST_F(PrinterFaults, UnreachableDevicesCannotPrintAndTheProgramGoesOn) {
     messages.clear();
     tables.clear();
     script = WatchedScript();
-    script.onPresent = [this](const Screen& screen) { watch(screen); };
+    script.onPresent = [this](const Screen& screen, CursorShape) { watch(screen); };
     EXPECT_EQ(run(options(c.make(dir)), "pp"), 0);
     EXPECT_EQ(messages, (Messages{"* Cannot Print *"}));
     expectTableKept();
@@ -214,7 +210,7 @@ TEST_F(PrinterFaults, DeviceFailingInTheTableIsReportedAndNotCounted) {
     messages.clear();
     tables.clear();
     script = WatchedScript();
-    script.onPresent = [this](const Screen& screen) { watch(screen); };
+    script.onPresent = [this](const Screen& screen, CursorShape) { watch(screen); };
     const std::string fifo = dir + "/fifo", paper = dir + "/paper", link = dir + "/lp0";
     std::filesystem::remove(fifo);
     std::filesystem::remove(paper);
@@ -231,7 +227,7 @@ TEST_F(PrinterFaults, DeviceFailingInTheTableIsReportedAndNotCounted) {
     ASSERT_EQ(::write(writer, filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
     ::close(writer);
     std::atomic<bool> printing = false;
-    script.onPresent = [this, &printing](const Screen& screen) {
+    script.onPresent = [this, &printing](const Screen& screen, CursorShape) {
       watch(screen);
       if (!messages.empty() && messages.back() == "* Printing *") printing = true;
     };

@@ -1,5 +1,6 @@
 // A whole program run over a key script, with a memory printer and a printer
-// port whose answer the test sets.
+// port whose answer the test sets. Every drawn screen is kept, so that a message
+// that stands only for the length of a pause can be looked at afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -35,26 +36,6 @@ class FakePrinterPort : public PrinterPort {
   int lastPrinter = 0;
 };
 
-// Keeps a copy of every screen the console draws, so that a message that stands
-// only for the length of a pause can be looked at afterwards.
-class RecordingBackend : public TerminalBackend {
- public:
-  explicit RecordingBackend(ScriptedBackend& script) : script_(script) {}
-  void present(const Screen& screen, CursorShape cursor) override {
-    frames.push_back(screen);
-    script_.present(screen, cursor);
-  }
-  std::optional<Key> readKey(std::optional<std::chrono::milliseconds> timeout) override {
-    return script_.readKey(timeout);
-  }
-  void beep() override { script_.beep(); }
-
-  std::vector<Screen> frames;
-
- private:
-  ScriptedBackend& script_;
-};
-
 // Fails every byte from the given count on, in the first printer session only.
 class FlakyPrinterSink : public MemoryPrinterSink {
  public:
@@ -75,6 +56,9 @@ inline constexpr Attribute kNormal{7, 0, false}, kBright{15, 0, false}, kReverse
 
 class ProgramTest : public ::testing::Test {
  protected:
+  ProgramTest() {
+    script.onPresent = [this](const Screen& drawn, CursorShape) { frames.push_back(drawn); };
+  }
   // The exit status, or -1 when the script ran out while the program waited.
   int run() { return run(printer); }
   int run(PrinterSink& sink) {
@@ -88,7 +72,7 @@ class ProgramTest : public ::testing::Test {
   Screen& screen() { return console.screen(); }
   // The first drawn screen whose row holds the text at the column, or null.
   const Screen* frameShowing(int r, int c, const std::string& text) {
-    for (const Screen& frame : recorder.frames) {
+    for (const Screen& frame : frames) {
       if (frame.rowText(r).compare(static_cast<std::size_t>(c - 1), text.size(), text) == 0) {
         return &frame;
       }
@@ -110,8 +94,8 @@ class ProgramTest : public ::testing::Test {
   }
 
   ScriptedBackend script;
-  RecordingBackend recorder{script};
-  Console console{recorder, script};
+  std::vector<Screen> frames;
+  Console console{script, script};
   MemoryPrinterSink printer;
   FakePrinterPort port;
 };
