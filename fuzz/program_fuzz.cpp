@@ -3,12 +3,14 @@
 // Quit and *Break*, both with status 0 (or the keys running out).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "console.h"
 #include "memory_printer_sink.h"
 #include "output_channel.h"
 #include "printer_port.h"
 #include "program.h"
+#include "scripted_printer_port.h"
 #include "support/check.h"
 #include "support/fuzz_script.h"
 
@@ -16,20 +18,6 @@ namespace {
 
 using namespace zanto;
 using namespace zanto::fuzz;
-
-// Ready or not by the bits of one byte, in turn.
-class PatternPort : public PrinterPort {
- public:
-  explicit PatternPort(std::uint8_t bits) : bits_(bits) {}
-  bool isReady(int n) override {
-    require(n == 1, "the probe asks for the first printer");
-    return (bits_ >> (calls_++ % 8)) & 1;
-  }
-
- private:
-  std::uint8_t bits_;
-  int calls_ = 0;
-};
 
 // What reached the printer: lines of at most 80 characters, each carriage
 // return followed by a line feed and no line feed without one.
@@ -49,11 +37,19 @@ void checkPrinted(const std::string& bytes) {
   }
 }
 
+void checkPrinter(const MemoryPrinterSink& printer, const ScriptedPrinterPort& port) {
+  require(port.askedForOthers == 0, "the probe asks for the first printer");
+  checkPrinted(printer.bytes);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2 || size > 8192) return 0;
-  PatternPort port(data[0]);
+  // Ready or not by the bits of the first byte, in turn.
+  std::vector<bool> bits;
+  for (int bit = 0; bit < 8; ++bit) bits.push_back(((data[0] >> bit) & 1) != 0);
+  ScriptedPrinterPort port(bits, true);
   MemoryPrinterSink printer;
   if (data[1] & 0x80) printer.failAfter = (data[1] & 0x7F) * 16;
   ScriptedBackend script;
@@ -64,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     status = runProgram(console, printer, port);
   } catch (const ScriptExhausted&) {
-    checkPrinted(printer.bytes);
+    checkPrinter(printer, port);
     return 0;
   } catch (const ScriptStalled& stall) {
     failStalled(stall);
@@ -74,6 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fail("the program misused the console", e.what());
   }
   require(status == 0, "the program ends with status 0", std::to_string(status));
-  checkPrinted(printer.bytes);
+  checkPrinter(printer, port);
   return 0;
 }

@@ -10,13 +10,23 @@ bool MemoryPrinterSink::begin() {
 }
 
 bool MemoryPrinterSink::put(std::uint8_t byte) {
+  ++offered;
   if (failAfter >= 0 && bytes.size() >= static_cast<std::size_t>(failAfter)) return false;
   bytes += static_cast<char>(byte);
   return true;
 }
 
+bool FlakyPrinterSink::put(std::uint8_t byte) {
+  if (sessions == 1 && bytes.size() >= failFrom_) {
+    ++offered;
+    return false;
+  }
+  return MemoryPrinterSink::put(byte);
+}
+
 bool MemoryPrinterSink::end() {
   open = false;
+  ++ends;
   return true;
 }
 

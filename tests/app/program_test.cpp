@@ -335,7 +335,7 @@ TEST_F(ProgramTest, PrintedTableShowsThePathOfTheLatestZeroCommand) {
 }
 
 TEST_F(ProgramTest, UnreadyPrinterShowsCannotPrintAndSendsNothing) {
-  port.ready = false;
+  port.answers = {false};
   typeWorkedExample().keys("P").wait(500ms).keys("Qx");
   EXPECT_EQ(run(), 0);  // the Q typed during the pause quits at once
   const Screen* shown = frameShowing(23, 44, "* Cannot Print *");
@@ -347,7 +347,7 @@ TEST_F(ProgramTest, UnreadyPrinterShowsCannotPrintAndSendsNothing) {
 }
 
 TEST_F(ProgramTest, RefusedPrintCountsNoLinesSoTheNextTwoFillOnePage) {
-  port.refusals = 1;
+  port.answers = {false, true};  // on line from the second ask
   typeWorkedExample().keys("PPP");
   EXPECT_EQ(run(), -1);
   EXPECT_EQ(port.asked, 3);

@@ -110,24 +110,9 @@ TEST_F(ChannelTest, PrinterSessionOpensWithTheFirstByteAndClosesWithTheChannel) 
   EXPECT_FALSE(channels.takePrinterFailure());
 }
 
-// Counts every byte offered and refuses them all.
-class DeadPrinter : public PrinterSink {
- public:
-  bool begin() override { return true; }
-  bool put(std::uint8_t) override {
-    ++offered;
-    return false;
-  }
-  bool end() override {
-    ++ends;
-    return true;
-  }
-  int offered = 0;
-  int ends = 0;
-};
-
 TEST_F(ChannelTest, ARefusedByteFailsTheChannelAndNothingMoreIsSent) {
-  DeadPrinter dead;
+  MemoryPrinterSink dead;
+  dead.failAfter = 0;  // refuses every byte
   Channels deadChannels(console, dead);
   OutputChannel& channel = deadChannels.openChannel("LPT1:");
   channel.writeLine(std::string(200, 'x'));

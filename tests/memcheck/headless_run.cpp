@@ -12,18 +12,7 @@
 #include "printer_port.h"
 #include "program.h"
 #include "scripted_backend.h"
-
-namespace {
-
-class TogglePort : public zanto::PrinterPort {
- public:
-  bool isReady(int) override { return ready_ = !ready_; }
-
- private:
-  bool ready_ = false;
-};
-
-}  // namespace
+#include "scripted_printer_port.h"
 
 int main() {
   using namespace std::chrono_literals;
@@ -42,7 +31,7 @@ int main() {
   zanto::Console console(script, script);
   zanto::MemoryPrinterSink printer;
   printer.failAfter = 3000;  // the first table gets through, the next one breaks off
-  TogglePort port;
+  zanto::ScriptedPrinterPort port({true, false}, true);  // ready at every other ask
   int status = 0;
   try {
     status = zanto::runProgram(console, printer, port);

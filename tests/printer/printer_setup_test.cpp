@@ -1,6 +1,8 @@
 #include "printer_setup.h"
 
+#include "memory_printer_sink.h"
 #include "scratch_files.h"
+#include "scripted_printer_port.h"
 
 #include <filesystem>
 #include <fstream>
@@ -10,29 +12,6 @@
 
 namespace zanto {
 namespace {
-
-class TestPort : public PrinterPort {
- public:
-  explicit TestPort(bool ready) : ready_(ready) {}
-  bool isReady(int) override { return ready_; }
-
- private:
-  bool ready_;
-};
-
-class TestSink : public PrinterSink {
- public:
-  explicit TestSink(std::string& bytes) : bytes_(bytes) {}
-  bool begin() override { return true; }
-  bool put(std::uint8_t byte) override {
-    bytes_.push_back(static_cast<char>(byte));
-    return true;
-  }
-  bool end() override { return true; }
-
- private:
-  std::string& bytes_;
-};
 
 class PrinterSetup : public ::testing::Test {
  protected:
@@ -72,9 +51,10 @@ TEST_F(PrinterSetup, UnusableSettingsAreNeverReady) {
 TEST_F(PrinterSetup, AutoTakesTheDeviceWhileItExistsAndTheFallbackOtherwise) {
   PrinterDeviceOptions device;
   device.path = scratch.file("lp0");
-  std::string spooled;
-  Printer printer = makeAutoPrinter(
-      device, {std::make_unique<TestSink>(spooled), std::make_unique<TestPort>(true)});
+  auto fallback = std::make_unique<MemoryPrinterSink>();
+  const MemoryPrinterSink& spooled = *fallback;
+  Printer printer =
+      makeAutoPrinter(device, {std::move(fallback), std::make_unique<ScriptedPrinterPort>()});
 
   EXPECT_FALSE(printer.sink->begin()) << "no probe yet: nowhere to print";
   ASSERT_TRUE(print(printer, "1"));
@@ -82,7 +62,7 @@ TEST_F(PrinterSetup, AutoTakesTheDeviceWhileItExistsAndTheFallbackOtherwise) {
   ASSERT_TRUE(print(printer, "2"));
   std::filesystem::remove(device.path);
   ASSERT_TRUE(print(printer, "3"));
-  EXPECT_EQ(spooled, "13");
+  EXPECT_EQ(spooled.bytes, "13");
 
   std::ofstream(device.path).flush();
   ASSERT_TRUE(print(printer, "4"));

@@ -1,5 +1,5 @@
 // A whole program run over a key script, with a memory printer and a printer
-// port whose answer the test sets. Every drawn screen is kept, so that a message
+// port whose answers the test sets. Every drawn screen is kept, so that a message
 // that stands only for the length of a pause can be looked at afterwards.
 #pragma once
 
@@ -18,36 +18,11 @@
 #include "printer_port.h"
 #include "program.h"
 #include "scripted_backend.h"
+#include "scripted_printer_port.h"
 
 namespace zanto::test {
 
 using namespace std::chrono_literals;
-
-class FakePrinterPort : public PrinterPort {
- public:
-  bool isReady(int n) override {
-    ++asked;
-    lastPrinter = n;
-    return ready && asked > refusals;
-  }
-  bool ready = true;
-  int refusals = 0;  // the first answers that are "not ready" before the printer comes on line
-  int asked = 0;
-  int lastPrinter = 0;
-};
-
-// Fails every byte from the given count on, in the first printer session only.
-class FlakyPrinterSink : public MemoryPrinterSink {
- public:
-  explicit FlakyPrinterSink(std::size_t failFrom) : failFrom_(failFrom) {}
-  bool put(std::uint8_t byte) override {
-    if (sessions == 1 && bytes.size() >= failFrom_) return false;
-    return MemoryPrinterSink::put(byte);
-  }
-
- private:
-  std::size_t failFrom_;
-};
 
 // The worked example's load: standard atmosphere, 500 yards, 2800 ft/s.
 inline constexpr const char* kWorkedExampleKeys = "\r.5\r150\rY\r2800\r";
@@ -97,7 +72,7 @@ class ProgramTest : public ::testing::Test {
   std::vector<Screen> frames;
   Console console{script, script};
   MemoryPrinterSink printer;
-  FakePrinterPort port;
+  ScriptedPrinterPort port;
 };
 
 }  // namespace zanto::test
