@@ -23,11 +23,7 @@ std::string fieldCaseName(FieldIndex field, const char* typed) {
 
 class EntryFieldTest : public ::testing::Test {
  protected:
-  std::string row(int r) {
-    std::string text = console.screen().rowText(r);
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-  }
+  std::string row(int r) { return screenRow(console.screen(), r); }
   // Types the text and Enter into the field; false when the field asked again.
   bool accepts(FieldIndex field, const std::string& typed) {
     script.keys(typed).enter();

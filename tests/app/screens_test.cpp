@@ -21,11 +21,7 @@ const std::string kTitleScreen = cp437FromUtf8(
 
 class ScreensTest : public ::testing::Test {
  protected:
-  std::string row(int r) {
-    std::string text = console.screen().rowText(r);
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-  }
+  std::string row(int r) { return screenRow(console.screen(), r); }
   ScriptedBackend script;
   Console console{script, script};
 };

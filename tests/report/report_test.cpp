@@ -40,11 +40,7 @@ class ReportTest : public ::testing::Test {
     state.maxRangeYards = 1000;
     state.rangeScale = 2;
   }
-  std::string row(int r) {
-    std::string text = console.screen().rowText(r);
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-  }
+  std::string row(int r) { return screenRow(console.screen(), r); }
   // The printed line that starts with the text, without its CR LF.
   std::string printedLine(std::string_view start) {
     const std::size_t at = printer.bytes.find(start);

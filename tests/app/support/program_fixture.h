@@ -54,11 +54,7 @@ class ProgramTest : public ::testing::Test {
     }
     return nullptr;
   }
-  std::string row(int r) {
-    std::string text = screen().rowText(r);
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-  }
+  std::string row(int r) { return screenRow(screen(), r); }
   Attribute attr(int r, int c) { return screen().cell(r, c).attr; }
   // True when every cell of the row's columns first to last has the attribute.
   bool spanHas(int r, int first, int last, Attribute a) {

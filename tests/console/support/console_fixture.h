@@ -25,12 +25,7 @@ inline constexpr Key kLeft = extendedKey(scan::left), kRight = extendedKey(scan:
 class ConsoleTest : public ::testing::Test {
  protected:
   Screen& screen() { return console.screen(); }
-  // The row's text without its trailing blanks.
-  std::string row(int r) {
-    std::string text = screen().rowText(r);
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-  }
+  std::string row(int r) { return screenRow(screen(), r); }
   double elapsedMs() { return std::chrono::duration<double, std::milli>(script.now()).count(); }
 
   ScriptedBackend script;
