@@ -21,6 +21,18 @@ std::string fieldCaseName(FieldIndex field, const char* typed) {
   return std::string(kNames[field]) + "_" + nameOf(std::string_view(typed));
 }
 
+// Temperature, pressure and altitude typed, each ended by Enter, as a test name:
+// "60\r34.5\r-1000\r" gives T60_P34p5_hm1000.
+std::string conditionsCaseName(std::string_view typed) {
+  std::string name;
+  for (const char* field : {"T", "_P", "_h"}) {
+    const std::size_t end = typed.find('\r');
+    name += field + nameOf(typed.substr(0, end));
+    typed.remove_prefix(end + 1);
+  }
+  return name;
+}
+
 class EntryFieldTest : public ::testing::Test {
  protected:
   std::string row(int r) { return screenRow(console.screen(), r); }
@@ -139,7 +151,10 @@ INSTANTIATE_TEST_SUITE_P(Conditions, ConditionsTest,
                                            ConditionsCase{"60\r34.5\r18000\r", true},
                                            ConditionsCase{"60\r35\r18000\r", false},
                                            ConditionsCase{"60\r27.5\r25000\r", true},
-                                           ConditionsCase{"60\r30\r25000\r", false}));
+                                           ConditionsCase{"60\r30\r25000\r", false}),
+                         [](const ::testing::TestParamInfo<ConditionsCase>& param) {
+                           return conditionsCaseName(param.param.typed);
+                         });
 
 TEST_F(EntryFieldTest, RefusedConditionsAreNotStoredAndAreAskedAgainOnTheirRows) {
   state.temperatureF = 80;

@@ -142,7 +142,11 @@ INSTANTIATE_TEST_SUITE_P(
         DisturbedRefusalCase{kOneExtraLineLoad, "Z000000000000000000000475\r", 24,
                              " Use listed Rg "},
         DisturbedRefusalCase{kOverWideLoad, "Zabc\r750\r", 25, " Use listed Rg "},
-        DisturbedRefusalCase{kOverWideLoad, "Z!\r-100\r", 25, " Cannot use-100 "}));
+        DisturbedRefusalCase{kOverWideLoad, "Z!\r-100\r", 25, " Cannot use-100 "}),
+    [](const ::testing::TestParamInfo<DisturbedRefusalCase>& param) {
+      return "row" + std::to_string(param.param.menuRow) +
+             nameOf(std::string_view(param.param.message));
+    });
 
 TEST_F(OddTableTest, RowsTheBulletDoesNotReachAreShownAsSpent) {
   typeShortLoad().keys("P");
