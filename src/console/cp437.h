@@ -27,5 +27,9 @@ std::optional<std::uint8_t> unicodeToCp437(char32_t codePoint);
 // The program's texts are kept readable in the source as UTF-8: ASCII passes
 // through, every other character becomes its byte, or '?' when it has none.
 std::string cp437FromUtf8(std::string_view utf8);
+// Printed text for a spooler that renders UTF-8: every byte becomes its glyph,
+// but the bytes below 0x20 stay themselves, since on paper CR, LF and FF move
+// the paper rather than show a glyph.
+std::string cp437ToUtf8Text(std::string_view bytes);
 
 }  // namespace zanto

@@ -2,68 +2,98 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
-#include <cups/cups.h>
 #include <sys/socket.h>
+
+#include "cp437.h"
 
 namespace zanto {
 namespace {
 
 constexpr int kStopped = 5;  // printer-state
 constexpr const char* kJobTitle = "ZANTO Lite table";
+// What the spooler calls a queue that has no driver and passes jobs through.
+constexpr std::string_view kRawModel = "Local Raw Printer";
 
 struct CupsState {
   CupsOptions options;
   std::string destination;  // found by the last ready probe
+  bool rawQueue = false;    // of that destination
   std::string probeBlanks;  // sent by that probe, as far as the job goes
   std::string job;
   bool open = false;
 };
-
-using Connection = std::unique_ptr<http_t, decltype(&httpClose)>;
 
 // The default password callback asks on the terminal, which is ours.
 const char* noPassword(const char*, http_t*, const char*, const char*, void*) {
   return nullptr;
 }
 
-Connection connectToServer(int timeoutMs) {
-  cupsSetPasswordCB2(noPassword, nullptr);
-  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                              timeoutMs, nullptr);
-  // Without a callback a wait that runs out fails the request.
-  if (http != nullptr) httpSetTimeout(http, timeoutMs / 1000.0, nullptr, nullptr);
-  return {http, httpClose};
+class Connection {
+ public:
+  Connection(const CupsLibrary& lib, int timeoutMs) : lib_(lib) {
+    lib.setPasswordCB2(noPassword, nullptr);
+    http_ = lib.connect2(lib.server(), lib.port(), nullptr, AF_UNSPEC, lib.encryption(), 1,
+                         timeoutMs, nullptr);
+    // Without a callback a wait that runs out fails the request.
+    if (http_ != nullptr) lib.setTimeout(http_, timeoutMs / 1000.0, nullptr, nullptr);
+  }
+  ~Connection() {
+    if (http_ != nullptr) lib_.close(http_);
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  explicit operator bool() const { return http_ != nullptr; }
+  http_t* get() const { return http_; }
+
+ private:
+  const CupsLibrary& lib_;
+  http_t* http_ = nullptr;
+};
+
+struct Destination {
+  std::string name;
+  bool ready = false;
+  bool rawQueue = false;
+};
+
+std::optional<Destination> findDestination(const CupsLibrary& lib, http_t* http,
+                                           const std::string& queue) {
+  cups_dest_t* dest = lib.getNamedDest(http, queue.empty() ? nullptr : queue.c_str(), nullptr);
+  if (dest == nullptr) return std::nullopt;
+  const auto option = [&](const char* name) -> std::string_view {
+    const char* value = lib.getOption(name, dest->num_options, dest->options);
+    return value != nullptr ? value : "";
+  };
+  const std::string_view state = option("printer-state");
+  Destination found;
+  found.name = dest->name;
+  found.ready = !state.empty() && std::atoi(std::string(state).c_str()) != kStopped &&
+                option("printer-is-accepting-jobs") == "true";
+  // Neither the formats a queue lists nor its type bits tell a raw queue
+  // from one with a driver; its make and model does.
+  found.rawQueue = option("printer-make-and-model") == kRawModel;
+  lib.freeDests(1, dest);
+  return found;
 }
 
-using Destination = std::unique_ptr<cups_dest_t, void (*)(cups_dest_t*)>;
-
-Destination findDestination(http_t* http, const std::string& queue) {
-  cups_dest_t* dest = cupsGetNamedDest(http, queue.empty() ? nullptr : queue.c_str(), nullptr);
-  return {dest, [](cups_dest_t* d) { cupsFreeDests(1, d); }};
-}
-
-bool canPrint(const cups_dest_t& dest) {
-  const char* state = cupsGetOption("printer-state", dest.num_options, dest.options);
-  const char* accepting =
-      cupsGetOption("printer-is-accepting-jobs", dest.num_options, dest.options);
-  return state != nullptr && std::atoi(state) != kStopped && accepting != nullptr &&
-         std::string_view(accepting) == "true";
-}
-
-bool submit(http_t* http, const std::string& destination, const std::string& bytes) {
+bool submit(const CupsLibrary& lib, http_t* http, const std::string& destination,
+            const char* format, const std::string& document) {
   const char* name = destination.c_str();
-  const int jobId = cupsCreateJob(http, name, kJobTitle, 0, nullptr);
+  const int jobId = lib.createJob(http, name, kJobTitle, 0, nullptr);
   if (jobId == 0) return false;
   const bool sent =
-      cupsStartDocument(http, name, jobId, kJobTitle, CUPS_FORMAT_RAW, 1) == HTTP_STATUS_CONTINUE &&
-      cupsWriteRequestData(http, bytes.data(), bytes.size()) == HTTP_STATUS_CONTINUE;
+      lib.startDocument(http, name, jobId, kJobTitle, format, 1) == HTTP_STATUS_CONTINUE &&
+      lib.writeRequestData(http, document.data(), document.size()) == HTTP_STATUS_CONTINUE;
   // Finishing also reads the answer to a document cut short.
-  const bool finished = cupsFinishDocument(http, name) <= IPP_STATUS_OK_EVENTS_COMPLETE;
+  const bool finished = lib.finishDocument(http, name) <= IPP_STATUS_OK_EVENTS_COMPLETE;
   if (sent && finished) return true;
-  cupsCancelJob2(http, name, jobId, 0);
+  lib.cancelJob2(http, name, jobId, 0);
   return false;
 }
 
@@ -74,11 +104,14 @@ class CupsPort : public PrinterPort {
   bool isReady(int) override {
     state_->destination.clear();
     state_->probeBlanks.clear();
-    const Connection http = connectToServer(state_->options.probeTimeoutMs);
+    const CupsLibrary* lib = loadCupsLibrary(state_->options.library);
+    if (lib == nullptr) return false;
+    const Connection http(*lib, state_->options.probeTimeoutMs);
     if (!http) return false;
-    const Destination dest = findDestination(http.get(), state_->options.queue);
-    if (!dest || !canPrint(*dest)) return false;
+    const auto dest = findDestination(*lib, http.get(), state_->options.queue);
+    if (!dest || !dest->ready) return false;
     state_->destination = dest->name;
+    state_->rawQueue = dest->rawQueue;
     state_->probeBlanks = "  ";
     return true;
   }
@@ -106,15 +139,20 @@ class CupsSink : public PrinterSink {
   bool end() override {
     if (!std::exchange(state_->open, false)) return false;
     const std::string bytes = std::exchange(state_->job, {});
-    const Connection http = connectToServer(state_->options.submitTimeoutMs);
+    const CupsLibrary* lib = loadCupsLibrary(state_->options.library);
+    if (lib == nullptr) return false;
+    const Connection http(*lib, state_->options.submitTimeoutMs);
     if (!http) return false;
     std::string destination = state_->destination;
+    bool rawQueue = state_->rawQueue;
     if (destination.empty()) {
-      const Destination dest = findDestination(http.get(), state_->options.queue);
+      const auto dest = findDestination(*lib, http.get(), state_->options.queue);
       if (!dest) return false;
       destination = dest->name;
+      rawQueue = dest->rawQueue;
     }
-    return submit(http.get(), destination, bytes);
+    if (rawQueue) return submit(*lib, http.get(), destination, CUPS_FORMAT_RAW, bytes);
+    return submit(*lib, http.get(), destination, CUPS_FORMAT_TEXT, printedText(bytes));
   }
 
  private:
@@ -122,6 +160,15 @@ class CupsSink : public PrinterSink {
 };
 
 }  // namespace
+
+std::string printedText(std::string_view bytes) {
+  const std::size_t formFeed = bytes.find_last_of('\f');
+  if (formFeed != std::string_view::npos &&
+      bytes.find_first_not_of("\r\n", formFeed + 1) == std::string_view::npos) {
+    bytes = bytes.substr(0, formFeed);
+  }
+  return cp437ToUtf8Text(bytes);
+}
 
 Printer makeCupsPrinter(CupsOptions options) {
   auto state = std::make_shared<CupsState>();

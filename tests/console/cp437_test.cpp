@@ -55,5 +55,20 @@ TEST(Cp437Test, GlyphsMapBackToTheirBytes) {
   EXPECT_EQ(unicodeToCp437(U'\u20AC'), std::nullopt);
 }
 
+TEST(Cp437Test, PrintedTextKeepsControlsAndTurnsEveryOtherByteIntoItsGlyph) {
+  EXPECT_EQ(cp437ToUtf8Text("60\xF8"
+                            "F\r\n\xC4\xCD\f\r\n"),
+            "60°F\r\n─═\f\r\n");
+  std::string glyphs;
+  for (int b = 0x20; b < 256; ++b) {
+    if (b != 0x7F) glyphs += static_cast<char>(b);
+  }
+  // Back through the decoder the program uses for its own texts: no byte lost.
+  EXPECT_EQ(cp437FromUtf8(cp437ToUtf8Text(glyphs)), glyphs);
+  std::string controls;
+  for (int b = 0; b < 0x20; ++b) controls += static_cast<char>(b);
+  EXPECT_EQ(cp437ToUtf8Text(controls), controls);
+}
+
 }  // namespace
 }  // namespace zanto
