@@ -22,6 +22,9 @@
 
 #include "console.h"
 #include "printer_device.h"
+#ifdef ZANTO_HAVE_CUPS
+#include "printer_cups.h"
+#endif
 #include "printer_setup.h"
 #include "program.h"
 #include "scripted_backend.h"
@@ -66,10 +69,12 @@ class PrinterFaults : public ::testing::Test {
 
   // The worked example's table, then the given keys, then Quit.
   int run(const PrinterDeviceOptions& device, std::string_view keys) {
+    return run(makeDevicePrinter(device), keys);
+  }
+  int run(Printer printer, std::string_view keys) {
     script.enter().keys(".5\r150\rY\r2800\r").wait(100ms);
     for (char c : keys) script.keys(std::string(1, c)).wait(3s);
     script.keys("q").wait(1s).keys(" ");
-    Printer printer = makeDevicePrinter(device);
     Console console(script, script);
     const auto start = std::chrono::steady_clock::now();
     int status = -1;
@@ -145,6 +150,23 @@ TEST_F(PrinterFaults, UnreachableDevicesCannotPrintAndTheProgramGoesOn) {
     EXPECT_LT(elapsed, 5s);
   }
 }
+
+#ifdef ZANTO_HAVE_CUPS
+// The spooler's library is loaded at the first Print; one that is not
+// installed is a printer that cannot print, and nothing is said elsewhere.
+TEST_F(PrinterFaults, SpoolerLibraryThatWillNotLoadCannotPrint) {
+  CupsOptions cups;
+  cups.library = "libzanto-no-such-spooler.so.2";
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  const int status = run(makeCupsPrinter(cups), "pp");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(messages, (Messages{"* Cannot Print *"}));
+  expectTableKept();
+}
+#endif
 
 TEST_F(PrinterFaults, ForbiddenDeviceCannotPrint) {
   const std::string path = dir + "/lp0";

@@ -1,204 +1,25 @@
 // Printing through a private print spooler: a cupsd of its own on a loopback
-// port, with raw queues whose device is a socket this test listens on.
+// port, with raw queues and queues with drivers whose devices are sockets
+// this test listens on.
 #ifdef ZANTO_HAVE_CUPS
 
 #include "printer_cups.h"
 #include "printer_setup.h"
 
 #include "scratch_files.h"
+#include "support/private_spooler.h"
 
-#include <spawn.h>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include <arpa/inet.h>
 #include <cups/cups.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace zanto {
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-int listenOnLoopback(int backlog) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(fd, backlog) != 0) {
-    if (fd >= 0) ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-int portOf(int fd) {
-  sockaddr_in address{};
-  socklen_t size = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  return ntohs(address.sin_port);
-}
-
-// The printer at the far end of the queues: keeps what each connection sent.
-class Listener {
- public:
-  Listener() : fd_(listenOnLoopback(8)), thread_([this] { run(); }) {}
-  ~Listener() {
-    stop_ = true;
-    thread_.join();
-    ::close(fd_);
-  }
-  int port() const { return portOf(fd_); }
-
-  std::optional<std::string> nextJob(std::chrono::seconds wait = std::chrono::seconds(5)) {
-    std::unique_lock lock(mutex_);
-    if (!arrived_.wait_for(lock, wait, [this] { return taken_ < jobs_.size(); })) return {};
-    return jobs_[taken_++];
-  }
-
- private:
-  void run() {
-    while (!stop_) {
-      pollfd incoming{fd_, POLLIN, 0};
-      if (::poll(&incoming, 1, 50) <= 0) continue;
-      const int connection = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (connection < 0) continue;
-      std::string bytes;
-      char buffer[4096];
-      for (ssize_t n; (n = ::read(connection, buffer, sizeof buffer)) > 0;)
-        bytes.append(buffer, static_cast<std::size_t>(n));
-      ::close(connection);
-      std::lock_guard lock(mutex_);
-      jobs_.push_back(std::move(bytes));
-      arrived_.notify_all();
-    }
-  }
-
-  int fd_;
-  std::atomic<bool> stop_{false};
-  std::mutex mutex_;
-  std::condition_variable arrived_;
-  std::vector<std::string> jobs_;
-  std::size_t taken_ = 0;
-  std::thread thread_;
-};
-
-std::string findCupsd() {
-  for (const char* path : {"/usr/sbin/cupsd", "/usr/local/sbin/cupsd", "/sbin/cupsd"})
-    if (::access(path, X_OK) == 0) return path;
-  return {};
-}
-
-// A cupsd of our own, in the foreground, stopped by its process id.
-class PrivateSpooler {
- public:
-  PrivateSpooler(const std::string& cupsd, int devicePort) : dir_(scratch_.path()) {
-    const int probe = listenOnLoopback(1);
-    port_ = portOf(probe);
-    ::close(probe);
-    writeConfiguration(devicePort);
-    const std::string conf = dir_ + "/cupsd.conf";
-    const std::string files = dir_ + "/cups-files.conf";
-    const std::string log = dir_ + "/log/cupsd.out";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const char* argv[] = {cupsd.c_str(), "-f", "-c", conf.c_str(), "-s", files.c_str(), nullptr};
-    if (posix_spawn(&pid_, cupsd.c_str(), &actions, nullptr, const_cast<char**>(argv), environ) !=
-        0)
-      pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-
-  ~PrivateSpooler() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      int status = 0;
-      for (int i = 0; i < 300 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      if (::waitpid(pid_, &status, WNOHANG) == 0) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, &status, 0);
-      }
-    }
-  }
-
-  std::string server() const { return "localhost:" + std::to_string(port_); }
-
-  bool waitUntilAnswering() const {
-    cupsSetServer(server().c_str());
-    for (int i = 0; i < 100; ++i) {
-      if (cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, "table", nullptr)) {
-        cupsFreeDests(1, dest);
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-
-  // cupsdisable, cupsreject and their opposites, run against this server.
-  void admin(const char* tool, const char* queue) const {
-    const std::string command = std::string(tool) + " -h " + server() + " " + queue;
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  }
-
-  std::string log() const { return fileContents(dir_ + "/log/error_log"); }
-
- private:
-  void writeConfiguration(int devicePort) {
-    for (const char* sub : {"spool", "tmp", "cache", "state", "log", "ppd"})
-      fs::create_directories(dir_ + "/" + sub);
-    std::ofstream(dir_ + "/cupsd.conf")
-        << "LogLevel warn\nListen 127.0.0.1:" << port_
-        << "\nBrowsing No\nDefaultAuthType None\nWebInterface No\n"
-           "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-           "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
-    std::ofstream(dir_ + "/cups-files.conf")
-        << "ServerRoot " << dir_ << "\nRequestRoot " << dir_ << "/spool\nTempDir " << dir_
-        << "/tmp\nCacheDir " << dir_ << "/cache\nStateDir " << dir_ << "/state\nErrorLog " << dir_
-        << "/log/error_log\nAccessLog " << dir_ << "/log/access_log\nPageLog " << dir_
-        << "/log/page_log\nUser lp\nGroup lp\n";
-    std::ofstream printers(dir_ + "/printers.conf");
-    for (const char* queue : {"table", "held", "closed"}) {
-      const bool isDefault = std::string_view(queue) == "table";
-      printers << (isDefault ? "<DefaultPrinter " : "<Printer ") << queue
-               << ">\nDeviceURI socket://127.0.0.1:" << devicePort
-               << "/?snmp=false\nState Idle\nAccepting Yes\nShared No\n"
-               << (isDefault ? "</DefaultPrinter>\n" : "</Printer>\n");
-    }
-    printers.close();
-    // Filters and backends run as lp: everything must be readable to it.
-    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec);
-  }
-
-  ScratchDir scratch_;
-  std::string dir_;
-  int port_ = 0;
-  pid_t pid_ = -1;
-};
 
 // About the size of a printed table: CR LF line ends, a degree sign, the
 // page accounting at the end.
@@ -223,21 +44,34 @@ bool print(Printer& printer, const std::string& bytes) {
 class Spooler : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const std::string cupsd = findCupsd();
+    const std::string cupsd = PrivateSpooler::findCupsd();
     if (cupsd.empty()) return;
     listener = new Listener;
+    pdfListener = new Listener;
+    psListener = new Listener;
     spooler = new PrivateSpooler(cupsd, listener->port());
+    if (spooler->waitUntilAnswering())
+      driverQueues = spooler->addDriverQueue("pdf", kPdfDriver, pdfListener->port()) &&
+                     spooler->addDriverQueue("ps", kPostScriptDriver, psListener->port());
   }
   static void TearDownTestSuite() {
     delete spooler;
+    delete psListener;
+    delete pdfListener;
     delete listener;
     spooler = nullptr;
-    listener = nullptr;
+    psListener = pdfListener = listener = nullptr;
   }
   void SetUp() override {
     if (spooler == nullptr)
       GTEST_SKIP() << "cupsd not found (Debian package cups): print spooler tests skipped";
     ASSERT_TRUE(spooler->waitUntilAnswering()) << spooler->log();
+  }
+  // The driver queues need cups-filters, its core drivers and Ghostscript.
+  void needDriverQueues() const {
+    ASSERT_TRUE(driverQueues) << "driver queues not made: are cups-filters, "
+                                 "cups-filters-core-drivers and ghostscript installed?\n"
+                              << spooler->log();
   }
 
   static CupsOptions queue(const char* name) {
@@ -247,10 +81,16 @@ class Spooler : public ::testing::Test {
     options.submitTimeoutMs = 2000;
     return options;
   }
+  static void adminOk(const char* tool, const char* queue) {
+    ASSERT_EQ(spooler->admin(tool, queue), 0) << tool << " " << queue;
+  }
   std::string standInContents() const { return fileContents(standIn); }
 
-  static inline Listener* listener = nullptr;
+  static inline Listener* listener = nullptr;  // of the raw queues
+  static inline Listener* pdfListener = nullptr;
+  static inline Listener* psListener = nullptr;
   static inline PrivateSpooler* spooler = nullptr;
+  static inline bool driverQueues = false;
   ScratchDir scratch;
   std::string standIn = scratch.file("printer.txt");
 };
@@ -294,15 +134,15 @@ TEST_F(Spooler, TwoPrintsInARowAreTwoJobsInOrder) {
 }
 
 TEST_F(Spooler, StoppedRejectingOrUnknownQueuesAreNotReady) {
-  spooler->admin("cupsdisable", "held");
-  spooler->admin("cupsreject", "closed");
+  adminOk("cupsdisable", "held");
+  adminOk("cupsreject", "closed");
   for (const char* name : {"held", "closed", "no-such-queue"}) {
     SCOPED_TRACE(name);
     Printer cups = makeCupsPrinter(queue(name));
     EXPECT_FALSE(cups.port->isReady(1));
   }
-  spooler->admin("cupsenable", "held");
-  spooler->admin("cupsaccept", "closed");
+  adminOk("cupsenable", "held");
+  adminOk("cupsaccept", "closed");
   EXPECT_TRUE(makeCupsPrinter(queue("held")).port->isReady(1));
   EXPECT_TRUE(makeCupsPrinter(queue("closed")).port->isReady(1));
 }
@@ -310,17 +150,105 @@ TEST_F(Spooler, StoppedRejectingOrUnknownQueuesAreNotReady) {
 TEST_F(Spooler, JobRefusedAfterTheProbeFailsTheTable) {
   Printer cups = makeCupsPrinter(queue("closed"));
   ASSERT_TRUE(cups.port->isReady(1));
-  spooler->admin("cupsreject", "closed");
+  adminOk("cupsreject", "closed");
   ASSERT_TRUE(cups.sink->begin());
   EXPECT_TRUE(cups.sink->put('x'));
   EXPECT_FALSE(cups.sink->end());
-  spooler->admin("cupsaccept", "closed");
+  adminOk("cupsaccept", "closed");
 }
 
 TEST_F(Spooler, AutoFallsBackToTheDefaultQueueWithoutTheDevice) {
   Printer printer = makeAutoPrinter({.path = standIn + ".absent"}, makeCupsPrinter(queue("")));
   ASSERT_TRUE(print(printer, "auto\r\n"));
   EXPECT_EQ(listener->nextJob(), "  auto\r\n");
+}
+
+// What a page printer gets: the same text with its glyphs, less a form feed
+// that only ends the document and would feed a blank sheet.
+std::string asPrintedText(std::string bytes) {
+  for (std::size_t at; (at = bytes.find('\xF8')) != std::string::npos;) bytes.replace(at, 1, "°");
+  if (bytes.ends_with("\f\r\n")) bytes.resize(bytes.size() - 3);
+  return bytes;
+}
+
+int nonEmptyLines(const std::string& text) {
+  int lines = 0;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    if (text.find_first_not_of(" \f", start) < end) ++lines;
+  return lines;
+}
+
+TEST_F(Spooler, PdfQueuePrintsEachTableOnOnePage) {
+  ASSERT_NO_FATAL_FAILURE(needDriverQueues());
+  for (const bool pageEnd : {false, true}) {
+    SCOPED_TRACE(pageEnd ? "the second table of a page" : "the first table of a page");
+    Printer cups = makeCupsPrinter(queue("pdf"));
+    const std::string table = tableBytes(pageEnd);
+    ASSERT_TRUE(print(cups, table)) << cupsLastErrorString();
+    EXPECT_EQ(spooler->lastKeptDocument(), asPrintedText("  " + table));
+
+    const std::optional<std::string> pdf = pdfListener->nextJob(std::chrono::seconds(60));
+    ASSERT_TRUE(pdf.has_value()) << spooler->log();
+    EXPECT_LT(pdf->find("%PDF-"), 1024u);  // after the driver's job-control header
+    EXPECT_EQ(pdfPageCount(*pdf), 1);
+    // Every line is on the page: a text filter given code-page bytes stops at
+    // the first one above 127. The filter's embedded font has its own glyph
+    // codes, so the lines are counted, not read.
+    EXPECT_EQ(nonEmptyLines(pdfText(*pdf)), 24);
+  }
+}
+
+TEST_F(Spooler, PostScriptQueuePrintsATableOnOnePage) {
+  ASSERT_NO_FATAL_FAILURE(needDriverQueues());
+  Printer cups = makeConfiguredPrinter("cups:ps");
+  const std::string table = tableBytes(true);
+  ASSERT_TRUE(print(cups, table)) << cupsLastErrorString();
+  EXPECT_EQ(spooler->lastKeptDocument(), asPrintedText("  " + table));
+  const std::optional<std::string> ps = psListener->nextJob(std::chrono::seconds(60));
+  ASSERT_TRUE(ps.has_value()) << spooler->log();
+  EXPECT_EQ(postScriptPageCount(*ps), 1) << ps->substr(0, 200);
+}
+
+TEST(PrintedText, GlyphsInUtf8AndNoFormFeedAtTheEnd) {
+  struct Case {
+    std::string bytes;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"60\xF8 F\r\n", "60° F\r\n"},
+      {"table\r\n\r\n\r\n", "table\r\n\r\n\r\n"},  // the first table of a page
+      {"table\r\n\f\r\n", "table\r\n"},            // the second
+      {"table\r\n\f", "table\r\n"},
+      {"one\r\n\ftwo\r\n", "one\r\n\ftwo\r\n"},  // a page break inside stays
+      {"\f\r\n", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(printedText(c.bytes), c.text) << c.bytes;
+}
+
+// A library that is not there, and one that is but is not the spooler's.
+TEST(CupsLibrary, UnusableLibraryIsNotReadyAndSaysNothing) {
+  for (const char* name : {"libzanto-no-such-spooler.so.2", "libm.so.6"}) {
+    SCOPED_TRACE(name);
+    CupsOptions options;
+    options.library = name;
+    Printer cups = makeCupsPrinter(options);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(cups.port->isReady(1));
+    EXPECT_TRUE(cups.sink->begin());
+    EXPECT_TRUE(cups.sink->put('x'));
+    EXPECT_FALSE(cups.sink->end());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(loadCupsLibrary(name), nullptr);
+  }
+  const CupsLibrary* lib = loadCupsLibrary();
+  ASSERT_NE(lib, nullptr);
+  EXPECT_EQ(loadCupsLibrary(), lib);  // loaded once, kept
+  // The functions are the very ones this test links.
+  EXPECT_EQ(lib->getOption, &cupsGetOption);
 }
 
 // No spooler at all, and one that takes the connection but never answers.
