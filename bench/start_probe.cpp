@@ -1,0 +1,148 @@
+// Starts a full-screen program on a pseudo-terminal of 80 x 25 and times it.
+//   start_probe start PROGRAM   exec to the title's last row drawn, in ms,
+//                               and the peak resident memory then, in KiB
+//   start_probe print PROGRAM   the worked example typed, then the time from
+//                               the Print key to the screen's next change
+//                               after "* Printing *" (the job handed over)
+// Each run prints one line "MS KIB"; the program is killed afterwards.
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <poll.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Both programs end their first screen with this footer on row 25.
+constexpr std::string_view kTitleDrawn = "is missing.";
+
+struct Child {
+  pid_t pid = -1;
+  int pty = -1;
+};
+
+Child spawn(const char* program) {
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  Child child;
+  child.pid = ::forkpty(&child.pty, nullptr, nullptr, &size);
+  if (child.pid == 0) {
+    ::execl(program, program, static_cast<char*>(nullptr));
+    std::_Exit(127);
+  }
+  return child;
+}
+
+// Reads what the program writes until the text appears; false at the time-out.
+bool readUntil(int pty, std::string& seen, std::string_view text, int timeoutMs = 10000) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (seen.find(text) == std::string::npos) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    pollfd in{pty, POLLIN, 0};
+    if (left <= 0 || ::poll(&in, 1, static_cast<int>(left)) <= 0) return false;
+    char buffer[8192];
+    const ssize_t n = ::read(pty, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    seen.append(buffer, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// The next output, whatever it is; false when none comes in time.
+bool readChange(int pty, int timeoutMs, std::string* seen = nullptr) {
+  pollfd in{pty, POLLIN, 0};
+  if (::poll(&in, 1, timeoutMs) <= 0) return false;
+  char buffer[8192];
+  const ssize_t n = ::read(pty, buffer, sizeof buffer);
+  if (n > 0 && seen != nullptr) seen->append(buffer, static_cast<std::size_t>(n));
+  return n > 0;
+}
+
+long peakResidentKib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+void finish(const Child& child) {
+  ::kill(child.pid, SIGKILL);
+  ::waitpid(child.pid, nullptr, 0);
+  ::close(child.pty);
+}
+
+void type(int pty, std::string_view keys) {
+  if (::write(pty, keys.data(), keys.size()) < 0) std::perror("write");
+}
+
+int start(const char* program) {
+  const auto begun = Clock::now();
+  const Child child = spawn(program);
+  std::string seen;
+  const bool drawn = readUntil(child.pty, seen, kTitleDrawn);
+  const std::chrono::duration<double, std::milli> elapsed = Clock::now() - begun;
+  const long kib = peakResidentKib(child.pid);
+  finish(child);
+  if (!drawn) return 1;
+  std::printf("%.3f %ld\n", elapsed.count(), kib);
+  return 0;
+}
+
+int print(const char* program) {
+  const Child child = spawn(program);
+  std::string seen;
+  bool ok = readUntil(child.pty, seen, "Firearm]");
+  // The worked example: Enter at the identifier, .5, 150, Y, Enter, 2800.
+  const char* answers[][2] = {{"\r", "coefficient"}, {".5\r", "grains"},   {"150\r", "conditions?"},
+                              {"y", "yards"},        {"\r", "per second"}, {"2800\r", "[Q]uit"}};
+  for (const auto& [keys, next] : answers) {
+    if (!ok) break;
+    type(child.pty, keys);
+    ok = readUntil(child.pty, seen, next);
+  }
+  // Let the table's last cells arrive before the Print key.
+  while (ok && readChange(child.pty, 100)) {
+  }
+  seen.clear();
+  const auto pressed = Clock::now();
+  type(child.pty, "p");
+  ok = ok && readUntil(child.pty, seen, "Printing");
+  ok = ok && readChange(child.pty, 30000, &seen);
+  const std::chrono::duration<double, std::milli> elapsed = Clock::now() - pressed;
+  // A refused job shows its message after the table; it is no hand-over.
+  while (ok && readChange(child.pty, 200, &seen)) {
+  }
+  ok = ok && seen.find("Failed") == std::string::npos;
+  const long kib = peakResidentKib(child.pid);
+  finish(child);
+  if (!ok) return 1;
+  std::printf("%.3f %ld\n", elapsed.count(), kib);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: start_probe start|print PROGRAM\n");
+    return 2;
+  }
+  const std::string_view mode = argv[1];
+  if (mode == "start") return start(argv[2]);
+  if (mode == "print") return print(argv[2]);
+  std::fprintf(stderr, "start_probe: unknown mode %s\n", argv[1]);
+  return 2;
+}
