@@ -92,6 +92,7 @@ struct TerminalSession::State {
   bool shapeChanged = false;
   CursorShape shownShape = CursorShape::hidden;
   bool tooSmall = false;
+  bool presented = false;  // the program has shown a screen
   KeyDecoder decoder{true};
   std::array<Cell, kScreenRows * kScreenColumns> cells{};
   int cursorRow = 1, cursorColumn = 1;
@@ -244,7 +245,10 @@ void TerminalSession::State::resize() {
   tooSmall = LINES < kScreenRows || COLS < kScreenColumns;
   clearok(curscr, TRUE);
   erase();
-  draw();
+  // Before the program's first screen there is nothing to draw but the
+  // notice of a screen too small; that first screen clears the terminal in
+  // the same update, rather than after a blank one of its own.
+  if (presented || tooSmall) draw();
 }
 
 void TerminalSession::State::draw() {
@@ -343,6 +347,7 @@ void TerminalSession::present(const Screen& screen, CursorShape cursor) {
   state_->cursorRow = screen.row();
   state_->cursorColumn = screen.column();
   state_->cursor = cursor;
+  state_->presented = true;
   state_->draw();
 }
 
