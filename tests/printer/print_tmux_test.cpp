@@ -1,8 +1,9 @@
 // The real binary, as `make run` builds it (printer "auto": no /dev/lp0 here,
 // so the CUPS default destination), in a private tmux server, printing the
-// worked example twice to a queue with the Generic PDF Printer driver of a
-// private spooler. The user's own client files choose the server and the
-// default queue, as a user would with `lpoptions -d`.
+// worked example to the queues of a private spooler: twice to one with the
+// Generic PDF Printer driver, then to one with the generic PostScript driver,
+// then to a raw queue. The user's own client files choose the server and the
+// default queue, changed between Prints with `lpoptions -d` as a user would.
 #ifdef ZANTO_HAVE_CUPS
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "cp437.h"
 #include "scratch_files.h"
 #include "support/private_spooler.h"
 
@@ -91,7 +93,7 @@ std::string expectedFirstTable() {
   return withoutTrailingBlanks(text + "\r\n\r\n\r\n");
 }
 
-TEST(PrintFromTheProgram, DriverQueueGetsOnePdfPagePerTable) {
+TEST(PrintFromTheProgram, DriverQueuesGetOnePagePerTableAndTheRawQueueTheBytes) {
   if (!Tmux::installed()) GTEST_SKIP() << "tmux is not installed";
   const std::string cupsd = PrivateSpooler::findCupsd();
   if (cupsd.empty()) GTEST_SKIP() << "cupsd not found (Debian package cups)";
@@ -99,17 +101,21 @@ TEST(PrintFromTheProgram, DriverQueueGetsOnePdfPagePerTable) {
 
   Listener raw;
   Listener pdfPrinter;
+  Listener psPrinter;
   PrivateSpooler spooler(cupsd, raw.port());
   ASSERT_TRUE(spooler.waitUntilAnswering()) << spooler.log();
   ASSERT_TRUE(spooler.addDriverQueue("pdf", kPdfDriver, pdfPrinter.port())) << spooler.log();
+  ASSERT_TRUE(spooler.addDriverQueue("ps", kPostScriptDriver, psPrinter.port())) << spooler.log();
 
   const ScratchDir home;
   std::filesystem::create_directories(home.path() + "/.cups");
   std::ofstream(home.path() + "/.cups/client.conf") << "ServerName " << spooler.server() << "\n";
-  ASSERT_EQ(std::system(
-                ("HOME=" + home.path() + " lpoptions -h " + spooler.server() + " -d pdf >/dev/null")
-                    .c_str()),
-            0);
+  const auto chooseDefault = [&](const std::string& queue) {
+    return std::system(("HOME=" + home.path() + " lpoptions -h " + spooler.server() + " -d " +
+                        queue + " >/dev/null")
+                           .c_str());
+  };
+  ASSERT_EQ(chooseDefault("pdf"), 0);
 
   const Tmux tmux;
   const std::string program = std::string(ZANTO_BINARY_DIR) + "/zanto-lite";
@@ -135,6 +141,7 @@ TEST(PrintFromTheProgram, DriverQueueGetsOnePdfPagePerTable) {
   ASSERT_TRUE(tmux.waitFor("Next: [C]hange [P]rint [Q]uit")) << tmux.screen();
 
   // The first table of a page, then the second, which ends in a form feed.
+  std::string secondTable;
   for (int print = 1; print <= 2; ++print) {
     SCOPED_TRACE("print " + std::to_string(print));
     const auto pressed = Clock::now();
@@ -150,10 +157,31 @@ TEST(PrintFromTheProgram, DriverQueueGetsOnePdfPagePerTable) {
     } else {
       // The form feed that ends the page is the job's end on a page printer.
       EXPECT_TRUE(kept.ends_with(std::string(80, '=') + "\r\n")) << kept;
+      secondTable = kept;
     }
     EXPECT_EQ(kept.find('\f'), std::string::npos);
   }
   EXPECT_EQ(raw.nextJob(std::chrono::seconds(0)), std::nullopt);
+
+  // The next page's first table, on paper through the PostScript driver.
+  ASSERT_EQ(chooseDefault("ps"), 0);
+  tmux.key("p");
+  const std::optional<std::string> ps = psPrinter.nextJob(std::chrono::seconds(60));
+  ASSERT_TRUE(ps.has_value()) << spooler.log() << tmux.screen();
+  EXPECT_EQ(postScriptPageCount(*ps), 1) << ps->substr(0, 200);
+  EXPECT_EQ(withoutTrailingBlanks(spooler.lastKeptDocument()), expectedFirstTable());
+
+  // Its second table on a raw queue: the code-page bytes, and the form feed
+  // that a page printer's document leaves out.
+  ASSERT_EQ(chooseDefault("table"), 0);
+  tmux.key("p");
+  const std::optional<std::string> bytes = raw.nextJob(std::chrono::seconds(30));
+  ASSERT_TRUE(bytes.has_value()) << spooler.log() << tmux.screen();
+  EXPECT_EQ(*bytes, cp437FromUtf8(secondTable) + "\f\r\n");
+  EXPECT_NE(bytes->find("60\xF8"
+                        "F"),
+            std::string::npos);
+  EXPECT_EQ(pdfPrinter.nextJob(std::chrono::seconds(0)), std::nullopt);
 
   tmux.key("q");
   ASSERT_TRUE(tmux.waitFor("...press any key"));
