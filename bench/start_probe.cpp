@@ -4,9 +4,13 @@
 //   start_probe print PROGRAM   the worked example typed, then the time from
 //                               the Print key to the screen's next change
 //                               after "* Printing *" (the job handed over)
+//   start_probe port            a loopback port free at this moment
 // Each run prints one line "MS KIB"; the program is killed afterwards.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -133,11 +137,29 @@ int print(const char* program) {
   return 0;
 }
 
+// The port the system gives a socket bound to port 0, let go again.
+int freePort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    std::perror("start_probe port");
+    return 1;
+  }
+  ::close(fd);
+  std::printf("%d\n", ntohs(address.sin_port));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "port") return freePort();
   if (argc != 3) {
-    std::fprintf(stderr, "usage: start_probe start|print PROGRAM\n");
+    std::fprintf(stderr, "usage: start_probe start|print PROGRAM, or start_probe port\n");
     return 2;
   }
   const std::string_view mode = argv[1];

@@ -2,12 +2,14 @@
 # Start time and memory of zanto-lite against the floor of a minimal curses
 # program, and the time from the Print key to the job's hand-over on a queue
 # with a driver. Medians of RUNS starts each, the two programs taking turns.
-#   bench/start_time.sh [BUILD] [RUNS]      (defaults: build 30)
+#   bench/start_time.sh [BUILD] [RUNS]      (defaults: build 100)
+# On a busy machine the median of 30 starts still moves by a tenth of the
+# floor from one run to the next; 100 keep it within a few hundredths.
 # Goals: start <= 1.2 x the floor, peak resident memory <= 1.5 x the floor.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-runs=${2:-30}
+runs=${2:-100}
 cmake --build "$build" --target zanto-lite start_probe curses_floor >/dev/null
 probe=$build/bench/start_probe
 work=$(mktemp -d)
@@ -43,7 +45,7 @@ if [[ ! -x /usr/sbin/cupsd || ! -r $ppd ]]; then
 fi
 srv=$work/spooler
 mkdir -p "$srv"/{spool,tmp,cache,state,log,ppd}
-port=$(awk 'BEGIN { srand(); print 20000 + int(rand() * 20000) }')
+port=$("$probe" port)
 cat >"$srv/cupsd.conf" <<CONF
 LogLevel warn
 Listen 127.0.0.1:$port
@@ -78,11 +80,24 @@ chown root:lp "$srv/tmp" 2>/dev/null && chmod 1770 "$srv/tmp"
 /usr/sbin/cupsd -f -c "$srv/cupsd.conf" -s "$srv/cups-files.conf" >"$srv/log/out" 2>&1 &
 cupsd_pid=$!
 server=localhost:$port
-for ((i = 0; i < 100; i++)); do lpstat -h "$server" -r >/dev/null 2>&1 && break; sleep 0.05; done
-lpadmin -h "$server" -p pdf -E -v file:///dev/null -P "$ppd" 2>/dev/null
+# lpstat -r succeeds whether or not the scheduler runs: its words tell.
+for ((i = 0; i < 100; i++)); do
+  [[ $(lpstat -h "$server" -r 2>/dev/null) == "scheduler is running" ]] && break
+  sleep 0.05
+done
+if ! lpadmin -h "$server" -p pdf -E -v file:///dev/null -P "$ppd" 2>"$work/lpadmin"; then
+  echo "print timing failed: the PDF queue was not made: $(cat "$work/lpadmin")" >&2
+  exit 1
+fi
 mkdir -p "$work/home/.cups"
 echo "ServerName $server" >"$work/home/.cups/client.conf"
 HOME=$work/home lpoptions -h "$server" -d pdf >/dev/null
-for ((i = 0; i < runs; i++)); do run "$probe" print "$build/zanto-lite" >>"$work/print"; done
+for ((i = 0; i < runs; i++)); do
+  if ! run "$probe" print "$build/zanto-lite" >>"$work/print"; then
+    echo "print timing failed: no job handed over; the spooler's log:" >&2
+    cat "$srv/log/error_log" >&2 2>/dev/null || true
+    exit 1
+  fi
+done
 print_ms=$(cut -d' ' -f1 "$work/print" | median)
 printf "Print key to the job handed to the spooler (PDF driver queue), median of %d: %.2f ms\n" "$runs" "$print_ms"
