@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 namespace zanto {
 
@@ -37,6 +38,11 @@ struct CrashRestore {
   std::size_t shapeResetLength = 0;
 };
 CrashRestore gCrash;
+
+// A stack overflow leaves no room on the thread's own stack for a handler, so
+// the crash handlers run on one of their own.
+constexpr std::size_t kCrashStackBytes = 64 * 1024;
+std::unique_ptr<char[]> gCrashStack;
 
 constexpr std::array kFlagSignals = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGWINCH};
 constexpr std::array kCrashSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
@@ -71,6 +77,27 @@ std::size_t copyInto(std::string_view from, char* to, std::size_t room) {
   return n;
 }
 
+// Registered before the handlers, so it is undone after they are gone; a
+// sanitizer's own alternate stack comes back with the previous one.
+void useCrashStack(UndoSteps& undo) {
+  const long wanted = ::sysconf(_SC_SIGSTKSZ);
+  const std::size_t size =
+      std::max(kCrashStackBytes, wanted > 0 ? static_cast<std::size_t>(wanted) : 0);
+  gCrashStack = std::make_unique<char[]>(size);
+  stack_t stack{};
+  stack.ss_sp = gCrashStack.get();
+  stack.ss_size = size;
+  stack_t previous{};
+  if (::sigaltstack(&stack, &previous) != 0) {
+    gCrashStack.reset();
+    return;
+  }
+  undo.add([previous] {
+    ::sigaltstack(&previous, nullptr);
+    gCrashStack.reset();
+  });
+}
+
 }  // namespace
 
 void install(UndoSteps& undo) {
@@ -83,6 +110,7 @@ void install(UndoSteps& undo) {
   });
   gResized = 0;
   gTerminating = 0;
+  useCrashStack(undo);
 
   auto installEach = [&undo](const auto& signals, void (*handler)(int), int flags) {
     for (int sig : signals) {
@@ -97,7 +125,8 @@ void install(UndoSteps& undo) {
     }
   };
   installEach(kFlagSignals, onFlagSignal, 0);
-  installEach(kCrashSignals, onCrashSignal, static_cast<int>(SA_RESETHAND | SA_NODEFER));
+  installEach(kCrashSignals, onCrashSignal,
+              static_cast<int>(SA_RESETHAND | SA_NODEFER | SA_ONSTACK));
 }
 
 int wakeFd() {

@@ -28,7 +28,8 @@ class UndoSteps {
 namespace terminal_signals {
 
 // Catches SIGHUP, SIGINT, SIGQUIT, SIGTERM and SIGWINCH as flags that make
-// wakeFd() readable, and the crash signals with a restore before they take effect.
+// wakeFd() readable, and the crash signals with a restore before they take
+// effect, run on an alternate stack so that a stack overflow restores too.
 void install(UndoSteps& undo);
 int wakeFd();
 void drainWake();

@@ -1,7 +1,7 @@
 // Draws glyphs and colours through the real terminal backend and shows every
 // decoded key, for the tmux tests. Keys: q quits, x fails with an Illegal
 // function call, X shows one and gives 255, a aborts, e calls exit(3),
-// i cycles the cursor shape, t waits 1.5 s for a key.
+// o overflows the stack, i cycles the cursor shape, t waits 1.5 s for a key.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +15,17 @@
 namespace {
 
 using zanto::CursorShape;
+
+// Read at every level, so the compiler can neither see the recursion end nor
+// turn it into a loop: each call keeps a frame alive until the stack runs out.
+volatile bool gKeepRecursing = true;
+
+[[gnu::noinline]] int overflowStack(int depth) {
+  volatile char frame[512];
+  frame[0] = static_cast<char>(depth);
+  if (!gKeepRecursing) return 0;
+  return overflowStack(depth + 1) + frame[0];
+}
 
 void drawFrame(zanto::Screen& screen) {
   screen.setColor(15, 0);
@@ -80,6 +91,7 @@ int main() {
         }
         case 'a': std::abort();
         case 'e': std::exit(3);
+        case 'o': return overflowStack(0);
         case 'i':
           cursor = cursor == CursorShape::hidden      ? CursorShape::underline
                    : cursor == CursorShape::underline ? CursorShape::halfBlock

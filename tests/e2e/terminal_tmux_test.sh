@@ -102,7 +102,7 @@ resize)
 settings | signals)
   start_shell tmux-256color C.UTF-8
   tm send-keys -t "$target" "stty -g > $work/before" Enter
-  if [[ $check == settings ]]; then ways=("q 0" "x 255" "e 3" "a 134"); else ways=("TERM 143" "HUP 129" "QUIT 131" "INT 130"); fi
+  if [[ $check == settings ]]; then ways=("q 0" "x 255" "e 3" "a 134" "o 139"); else ways=("TERM 143" "HUP 129" "QUIT 131" "INT 130"); fi
   for way in "${ways[@]}"; do
     read -r how status <<<"$way"
     # Under sh, not the interactive bash: bash itself mends the terminal after
