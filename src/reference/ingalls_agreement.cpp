@@ -7,31 +7,11 @@
 #include <limits>
 #include <optional>
 
+#include "seeded_random.h"
+
 namespace zanto::ingalls {
 
 namespace {
-
-// splitmix64: tiny, and unlike the standard distributions it gives the same
-// numbers with every standard library.
-class LoadRandom {
- public:
-  explicit LoadRandom(std::uint64_t seed) : state_(seed) {}
-
-  int between(int low, int high) {
-    const auto span = static_cast<std::uint64_t>(high - low) + 1;
-    return low + static_cast<int>(next() % span);
-  }
-
- private:
-  std::uint64_t next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    return z ^ (z >> 31);
-  }
-
-  std::uint64_t state_;
-};
 
 constexpr std::uint64_t kLoadSeed = 20261222;
 constexpr double kInfinite = std::numeric_limits<double>::infinity();
@@ -56,7 +36,7 @@ const std::array<VelocityBand, 7> kVelocityBands{{
 // ends so that blunt, slow loads reach the table's slow end (their late rows
 // drop out below 250 ft/s); below 0.05 hardly a row would be left to compare.
 std::vector<Load> agreementLoads(std::size_t count) {
-  LoadRandom random(kLoadSeed);
+  SeededRandom random(kLoadSeed);
   std::vector<Load> loads;
   loads.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
