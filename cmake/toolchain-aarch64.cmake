@@ -1,0 +1,5 @@
+# 64-bit Arm: cmake -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-aarch64.cmake (scripts/cross-test)
+set(CMAKE_SYSTEM_PROCESSOR aarch64)
+set(zanto_triple aarch64-linux-gnu)
+set(zanto_qemu_cpu aarch64)
+include(${CMAKE_CURRENT_LIST_DIR}/cross-linux-gnu.cmake)

@@ -1,0 +1,5 @@
+# 32-bit x86: cmake -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686.cmake (scripts/cross-test)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(zanto_triple i686-linux-gnu)
+set(zanto_qemu_cpu i386)
+include(${CMAKE_CURRENT_LIST_DIR}/cross-linux-gnu.cmake)
