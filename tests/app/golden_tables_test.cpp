@@ -147,28 +147,19 @@ class GoldenTables : public ::testing::Test {
  protected:
   GoldenTables() { console.setScrollWindow(1, 24); }
 
-  // Ready for a table from the muzzle, as the driver leaves the state.
-  static void startTable(CalculatorState& state) {
-    state.currentVelocity = static_cast<float>(static_cast<double>(state.muzzleVelocity) +
-                                               static_cast<double>(state.velocityHalfStep));
-    state.nextRowFt = state.distanceFt = state.flightTimeSec = 0;
-  }
-
   void addRows(CalculatorState state) {
-    startTable(state);
-    startTrajectory(state);
     RowTable rows;
-    for (RowResult result{}; !result.complete;) {
-      result = nextTrajectoryRow(state, rows);
+    TableRun run(state, rows);
+    while (const auto result = run.next()) {
       Digest& d = digests[rowValues];
-      d.add(result.rowIndex);
-      d.add(result.row.rangeYd);
-      if (!result.reached) {
+      d.add(result->rowIndex);
+      d.add(result->row.rangeYd);
+      if (!result->reached) {
         ++coverage.spentRows;
         continue;
       }
-      for (float value : {result.row.velocityFps, result.row.energyFtLb, result.row.maxHeightIn,
-                          result.row.dropIn, result.row.deflectionIn, result.row.timeSec}) {
+      for (float value : {result->row.velocityFps, result->row.energyFtLb, result->row.maxHeightIn,
+                          result->row.dropIn, result->row.deflectionIn, result->row.timeSec}) {
         d.add(value);
       }
     }
@@ -187,7 +178,6 @@ class GoldenTables : public ::testing::Test {
 
   // The screen table, then the printed one, as the Print command writes it.
   void addReports(CalculatorState& state) {
-    startTable(state);
     console.clearScreen();
     state.outputDevice = kScreenDevice;
     writeReport(console, channels, state, table);
@@ -196,7 +186,6 @@ class GoldenTables : public ::testing::Test {
     if (table.pathShown) ++coverage.pathsShown;
     addRowTable();
 
-    startTable(state);
     state.outputDevice = kPrinterDevice;
     writeReport(console, channels, state, table);
     channels.closeAllChannels();
