@@ -44,3 +44,25 @@ package:
 
 clean:
 	rm -rf $(BUILD)
+
+# The browser build: build-web/zanto-lite.html, and its tests in headless Chromium.
+WEB_BUILD ?= build-web
+WEB_PACKAGES = emscripten nodejs chromium fonts-dejavu-core fonttools python3-brotli
+export NODE_PATH ?= /usr/share/nodejs
+
+.PHONY: web web-test web-bench
+
+web:
+	@scripts/install-deps $(WEB_PACKAGES)
+	@test -f $(WEB_BUILD)/CMakeCache.txt || emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_CROSSCOMPILING_EMULATOR=$$(command -v node)
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+web-test: web all
+	ctest --test-dir $(WEB_BUILD) --output-on-failure -j $(JOBS)
+	npm ci --no-audit --no-fund
+	ZANTO_BUILD=$(BUILD) ZANTO_WEB_BUILD=$(WEB_BUILD) node --test tests/web/
+
+web-bench: web all
+	npm ci --no-audit --no-fund
+	ZANTO_BUILD=$(BUILD) ZANTO_WEB_BUILD=$(WEB_BUILD) node bench/web_bench.mjs

@@ -72,6 +72,11 @@ class Console {
   CursorShape cursor_ = CursorShape::hidden;
 };
 
+// True when the line editor does something with the key other than typing,
+// ignoring or refusing it: a backend that shares the keyboard with others
+// (a browser) leaves every other control key to them.
+bool editorActsOn(Key key);
+
 // Text helpers whose results show on the screen.
 double parseNumber(std::string_view text);
 std::string toUpper(std::string_view text);

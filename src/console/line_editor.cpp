@@ -177,6 +177,11 @@ class EntryEcho {
 
 }  // namespace
 
+bool editorActsOn(Key key) {
+  const Edit edit = bindingFor(key).edit;
+  return edit != Edit::type && edit != Edit::ignore && edit != Edit::refuse;
+}
+
 std::string Console::lineInput(std::string_view prompt) {
   return editLine(prompt, [](const std::string&) { return true; });
 }

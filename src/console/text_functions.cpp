@@ -1,6 +1,9 @@
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <type_traits>
 
 #include "console.h"
 #include "number_scan.h"
@@ -141,14 +144,35 @@ long long magnitude(const std::string& clean) {
   return leading + exponent;
 }
 
+#if defined(__cpp_lib_to_chars)
+template <typename Real>
+std::errc parseReal(const ScannedNumber& number, Real& value) {
+  const std::string& clean = number.text;
+  const auto format = number.integer ? std::chars_format::hex : std::chars_format::general;
+  return std::from_chars(clean.data(), clean.data() + clean.size(), value, format).ec;
+}
+#else
+// The browser build's C++ library has no floating-point from_chars; its C
+// library's strtod and strtof round correctly too. Only a result that
+// overflows or underflows to zero is out of range, as from_chars has it.
+template <typename Real>
+std::errc parseReal(const ScannedNumber& number, Real& value) {
+  std::string text = number.text;
+  if (number.integer) text.insert(text[0] == '-' ? 1 : 0, "0x");
+  errno = 0;
+  Real result;
+  if constexpr (std::is_same_v<Real, float>) result = std::strtof(text.c_str(), nullptr);
+  else result = std::strtod(text.c_str(), nullptr);
+  if (errno == ERANGE && (result == 0 || std::isinf(result))) return std::errc::result_out_of_range;
+  value = result;
+  return {};
+}
+#endif
+
 template <typename Real>
 bool convert(const ScannedNumber& number, Real& value) {
   const std::string& clean = number.text;
-  const char* first = clean.data();
-  const char* last = clean.data() + clean.size();
-  const auto format = number.integer ? std::chars_format::hex : std::chars_format::general;
-  const auto [ptr, error] = std::from_chars(first, last, value, format);
-  if (error != std::errc::result_out_of_range) return true;
+  if (parseReal(number, value) != std::errc::result_out_of_range) return true;
   const bool negative = clean[0] == '-';
   if (number.integer || magnitude(clean) > 0) {
     value =

@@ -4,66 +4,64 @@
 #include <cstdint>
 
 #include "cp437.h"
+#include "key_names.h"
 
 namespace zanto {
 namespace {
 
-// The PC scan codes of a key alone and with Shift, Ctrl or Alt held.
-struct ScanCodes {
-  std::uint8_t plain, shift, ctrl, alt;
-};
-
-// clang-format off
-enum KeyName { kUp, kDown, kLeft, kRight, kHome, kEnd, kPageUp, kPageDown, kInsert, kDelete,
-               kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12, kNone };
-// clang-format on
-
-constexpr std::array<ScanCodes, kNone> kScanCodes = {{
-    {0x48, 0x48, 0x8D, 0x98}, {0x50, 0x50, 0x91, 0xA0}, {0x4B, 0x4B, 0x73, 0x9B},
-    {0x4D, 0x4D, 0x74, 0x9D}, {0x47, 0x47, 0x77, 0x97}, {0x4F, 0x4F, 0x75, 0x9F},
-    {0x49, 0x49, 0x84, 0x99}, {0x51, 0x51, 0x76, 0xA1}, {0x52, 0x52, 0x92, 0xA2},
-    {0x53, 0x53, 0x93, 0xA3}, {0x3B, 0x54, 0x5E, 0x68}, {0x3C, 0x55, 0x5F, 0x69},
-    {0x3D, 0x56, 0x60, 0x6A}, {0x3E, 0x57, 0x61, 0x6B}, {0x3F, 0x58, 0x62, 0x6C},
-    {0x40, 0x59, 0x63, 0x6D}, {0x41, 0x5A, 0x64, 0x6E}, {0x42, 0x5B, 0x65, 0x6F},
-    {0x43, 0x5C, 0x66, 0x70}, {0x44, 0x5D, 0x67, 0x71}, {0x85, 0x87, 0x89, 0x8B},
-    {0x86, 0x88, 0x8A, 0x8C},
-}};
-
-constexpr std::uint8_t kShiftTabScan = 0x0F, kCtrlAtScan = 0x03;
+// kNone: a sequence that names no key.
+constexpr std::optional<NamedKey> kNone;
+using KeyName = std::optional<NamedKey>;
 
 // CSI n ~ (and the rxvt forms n ^, n $, n @), indexed by n.
-// clang-format off
-constexpr std::array<KeyName, 25> kTildeKeys = {
-    kNone, kHome, kInsert, kDelete, kEnd, kPageUp, kPageDown, kHome, kEnd, kNone, kNone,
-    kF1, kF2, kF3, kF4, kF5, kNone, kF6, kF7, kF8, kF9, kF10, kNone, kF11, kF12};
-// clang-format on
+constexpr std::array<KeyName, 25> kTildeKeys = {kNone,
+                                                NamedKey::home,
+                                                NamedKey::insert,
+                                                NamedKey::del,
+                                                NamedKey::end,
+                                                NamedKey::pageUp,
+                                                NamedKey::pageDown,
+                                                NamedKey::home,
+                                                NamedKey::end,
+                                                kNone,
+                                                kNone,
+                                                NamedKey::f1,
+                                                NamedKey::f2,
+                                                NamedKey::f3,
+                                                NamedKey::f4,
+                                                NamedKey::f5,
+                                                kNone,
+                                                NamedKey::f6,
+                                                NamedKey::f7,
+                                                NamedKey::f8,
+                                                NamedKey::f9,
+                                                NamedKey::f10,
+                                                kNone,
+                                                NamedKey::f11,
+                                                NamedKey::f12};
 
 // The final letter of CSI and SS3 sequences: cursor keys, Home/End, F1-F4.
 KeyName letterKey(char final) {
   switch (final) {
-    case 'A': return kUp;
-    case 'B': return kDown;
-    case 'C': return kRight;
-    case 'D': return kLeft;
-    case 'H': return kHome;
-    case 'F': return kEnd;
-    case 'P': return kF1;
-    case 'Q': return kF2;
-    case 'R': return kF3;
-    case 'S': return kF4;
+    case 'A': return NamedKey::up;
+    case 'B': return NamedKey::down;
+    case 'C': return NamedKey::right;
+    case 'D': return NamedKey::left;
+    case 'H': return NamedKey::home;
+    case 'F': return NamedKey::end;
+    case 'P': return NamedKey::f1;
+    case 'Q': return NamedKey::f2;
+    case 'R': return NamedKey::f3;
+    case 'S': return NamedKey::f4;
     default: return kNone;
   }
 }
 
 // xterm's modifier parameter: 1 + Shift 1 + Alt 2 + Ctrl 4 (+ Meta 8, read as Alt).
 std::optional<Key> modifiedKey(KeyName name, int modifier) {
-  if (name == kNone) return std::nullopt;
-  const ScanCodes& codes = kScanCodes[static_cast<std::size_t>(name)];
+  if (!name) return std::nullopt;
   const int bits = modifier > 1 ? modifier - 1 : 0;
-  if (bits & 4) return extendedKey(codes.ctrl);
-  if (bits & (2 | 8)) return extendedKey(codes.alt);
-  if (bits & 1) return extendedKey(codes.shift);
-  return extendedKey(codes.plain);
+  return namedKey(*name, {(bits & 1) != 0, (bits & (2 | 8)) != 0, (bits & 4) != 0});
 }
 
 constexpr int kShiftModifier = 2, kCtrlModifier = 5;
@@ -143,7 +141,8 @@ DecodeStep decodeSequence(std::string_view bytes, bool expired) {
   if (!ss3 && bytes.size() >= 3 && bytes[2] == '[') {  // the Linux console's F1-F5: ESC [ [ A..E
     if (bytes.size() < 4) return {std::nullopt, expired ? bytes.size() : 0};
     const char c = bytes[3];
-    if (c >= 'A' && c <= 'E') return {modifiedKey(static_cast<KeyName>(kF1 + (c - 'A')), 1), 4};
+    if (c >= 'A' && c <= 'E')
+      return {modifiedKey(static_cast<NamedKey>(static_cast<int>(NamedKey::f1) + (c - 'A')), 1), 4};
     return {std::nullopt, isFinalByte(static_cast<unsigned char>(c)) ? 4u : 3u};
   }
   std::size_t i = 2;

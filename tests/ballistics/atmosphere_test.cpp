@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -15,8 +18,23 @@ namespace {
 // The shortest text that reads back as the same single.
 std::string shortest(float v) {
   std::array<char, 32> text{};
+#if defined(__cpp_lib_to_chars)
   const auto end = std::to_chars(text.data(), text.data() + text.size(), v).ptr;
   return {text.data(), end};
+#else
+  // The browser build's C++ library lacks floating-point to_chars: the
+  // fewest digits that read back, fixed or scientific as the shorter is.
+  const auto value = static_cast<double>(v);
+  for (int digits = 1;; ++digits) {
+    std::snprintf(text.data(), text.size(), "%.*e", digits - 1, value);
+    if (std::strtof(text.data(), nullptr) != v) continue;
+    const std::string scientific = text.data();
+    const int exponent = std::atoi(scientific.c_str() + scientific.find('e') + 1);
+    std::snprintf(text.data(), text.size(), "%.*f", std::max(0, digits - 1 - exponent), value);
+    const std::string fixed = text.data();
+    return fixed.size() <= scientific.size() ? fixed : scientific;
+  }
+#endif
 }
 
 struct MetroCase {

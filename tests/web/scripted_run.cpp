@@ -1,0 +1,68 @@
+// Runs the calculator on the scripted backend with the keys read from standard
+// input (each byte a character key; a NUL byte and the next one a key without
+// a character, by its scan code) and prints, as JSON, the last screen's 25
+// rows and the printer's lines as the browser's print view holds them.
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "console.h"
+#include "memory_printer_sink.h"
+#include "program.h"
+#include "scripted_backend.h"
+#include "web_printer.h"
+
+namespace {
+
+class ReadyPort : public zanto::PrinterPort {
+ public:
+  bool isReady(int) override { return true; }
+};
+
+std::string jsonString(const std::string& utf8) {
+  std::string out = "\"";
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+int main() {
+  const std::string input{std::istreambuf_iterator<char>(std::cin), {}};
+  zanto::ScriptedBackend script;
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    if (input[i] == '\0' && i + 1 < input.size()) {
+      script.key(zanto::extendedKey(static_cast<std::uint8_t>(input[++i])));
+    } else {
+      script.key(zanto::charKey(static_cast<std::uint8_t>(input[i])));
+    }
+  }
+  zanto::MemoryPrinterSink printer;
+  ReadyPort port;
+  zanto::Console console(script, script);
+  int status = -1;
+  try {
+    status = zanto::runProgram(console, printer, port);
+  } catch (const zanto::ScriptExhausted&) {
+    // The usual end: the program waits for a key the script does not have.
+  }
+  std::string rows;
+  for (int row = 1; row <= zanto::kScreenRows; ++row) {
+    rows += (row > 1 ? "," : "") + jsonString(zanto::glyphsUtf8(console.screen().rowText(row)));
+  }
+  std::printf("{\"status\":%d,\"rows\":[%s],\"printer\":%s}\n", status, rows.c_str(),
+              jsonString(zanto::WebPrinter::viewText(printer.bytes)).c_str());
+}

@@ -1,0 +1,27 @@
+#include "web_printer.h"
+
+#include <gtest/gtest.h>
+
+namespace zanto {
+namespace {
+
+TEST(WebPrinter, ViewTextKeepsLinesAndPageBreaksAndShowsGlyphs) {
+  EXPECT_EQ(WebPrinter::viewText("\r\n\r\nRange\r\n60\xF8"
+                                 "F\r\n\f\r\n"),
+            "\n\nRange\n60\u00B0F\n\f\n");
+}
+
+TEST(WebPrinter, IsAlwaysReadyAndTakesEveryByte) {
+  WebPrinter printer;
+  EXPECT_TRUE(printer.isReady(1));
+  EXPECT_TRUE(printer.begin());
+  EXPECT_TRUE(printer.put('A'));
+  EXPECT_TRUE(printer.end());
+}
+
+TEST(WebPrinter, GlyphsOfControlBytesAndBoxDrawing) {
+  EXPECT_EQ(glyphsUtf8("\x01\xC4\xB3 a"), "\u263A\u2500\u2502 a");
+}
+
+}  // namespace
+}  // namespace zanto
