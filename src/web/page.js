@@ -40,7 +40,7 @@
 
   const page = window.zantoPage = {
     // Read by the tests and the benchmark.
-    titleDrawn: null, keyLatencies: [], presents: 0, prints: 0, status: null,
+    titleDrawn: null, keyLatencies: [], presents: 0, prints: 0, status: null, waiting: false,
 
     start(table) {
       glyphs = Array.from(table, (code) => String.fromCodePoint(code));
@@ -80,7 +80,8 @@
     waitForKey(timeoutMs) {
       return new Promise((resolve) => {
         let timer = null;
-        wake = () => { wake = null; clearTimeout(timer); resolve(); };
+        page.waiting = timeoutMs < 0;  // idle until a key: the screen is final
+        wake = () => { wake = null; page.waiting = false; clearTimeout(timer); resolve(); };
         if (timeoutMs >= 0) timer = setTimeout(wake, timeoutMs);
       });
     },

@@ -1,23 +1,35 @@
 // Runs the calculator on the scripted backend with the keys read from standard
 // input (each byte a character key; a NUL byte and the next one a key without
 // a character, by its scan code) and prints, as JSON, the last screen's 25
-// rows and the printer's lines as the browser's print view holds them.
+// rows and each printed table as the text the browser's print view is made from.
 #include <cstdio>
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "console.h"
-#include "memory_printer_sink.h"
 #include "program.h"
 #include "scripted_backend.h"
 #include "web_printer.h"
 
 namespace {
 
-class ReadyPort : public zanto::PrinterPort {
+// Always ready, as the browser's printer is; keeps each table (session) apart.
+class SessionPrinter : public zanto::PrinterPort, public zanto::PrinterSink {
  public:
   bool isReady(int) override { return true; }
+  bool begin() override {
+    sessions.emplace_back();
+    return true;
+  }
+  bool put(std::uint8_t byte) override {
+    sessions.back() += static_cast<char>(byte);
+    return true;
+  }
+  bool end() override { return true; }
+
+  std::vector<std::string> sessions;
 };
 
 std::string jsonString(const std::string& utf8) {
@@ -50,12 +62,11 @@ int main() {
       script.key(zanto::charKey(static_cast<std::uint8_t>(input[i])));
     }
   }
-  zanto::MemoryPrinterSink printer;
-  ReadyPort port;
+  SessionPrinter printer;
   zanto::Console console(script, script);
   int status = -1;
   try {
-    status = zanto::runProgram(console, printer, port);
+    status = zanto::runProgram(console, printer, printer);
   } catch (const zanto::ScriptExhausted&) {
     // The usual end: the program waits for a key the script does not have.
   }
@@ -63,6 +74,9 @@ int main() {
   for (int row = 1; row <= zanto::kScreenRows; ++row) {
     rows += (row > 1 ? "," : "") + jsonString(zanto::glyphsUtf8(console.screen().rowText(row)));
   }
-  std::printf("{\"status\":%d,\"rows\":[%s],\"printer\":%s}\n", status, rows.c_str(),
-              jsonString(zanto::WebPrinter::viewText(printer.bytes)).c_str());
+  std::string tables;
+  for (const std::string& session : printer.sessions)
+    tables += (tables.empty() ? "" : ",") + jsonString(zanto::WebPrinter::viewText(session));
+  std::printf("{\"status\":%d,\"rows\":[%s],\"printed\":[%s]}\n", status, rows.c_str(),
+              tables.c_str());
 }

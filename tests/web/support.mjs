@@ -1,0 +1,118 @@
+// What the browser tests and the benchmark share: the page in headless
+// Chromium, keys typed as real key events, and the terminal build's answer.
+import { execFileSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+export const webBuild = path.resolve(root, process.env.ZANTO_WEB_BUILD ?? 'build-web');
+export const nativeBuild = path.resolve(root, process.env.ZANTO_BUILD ?? 'build');
+export const pagePath = path.join(webBuild, 'zanto-lite.html');
+export const pageUrl = pathToFileURL(pagePath).href;
+
+// Chromium from the PATH, or where CHROMIUM says.
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const candidate = path.join(dir, name);
+      if (existsSync(candidate)) return candidate;
+    }
+  }
+  throw new Error('chromium is not on the PATH (set CHROMIUM to its path)');
+}
+
+export async function launch() {
+  return chromium.launch({
+    executablePath: findChromium(),
+    // No background connections: this machine has no network to give them.
+    args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
+      '--disable-sync', '--no-first-run'],
+  });
+}
+
+// A fresh page with the program waiting at its first prompt. The browser's
+// print dialog is replaced by a counter; every page error is collected.
+export async function openPage(browser, { url = pageUrl, viewport = { width: 1040, height: 700 } } = {}) {
+  const page = await browser.newPage({ viewport });
+  page.problems = [];
+  page.on('pageerror', (error) => page.problems.push(error.message));
+  page.on('console', (message) => {
+    if (message.type() === 'error' || message.type() === 'warning') page.problems.push(message.text());
+  });
+  await page.addInitScript(() => { window.print = () => { window.printDialogs = (window.printDialogs ?? 0) + 1; }; });
+  await page.goto(url);
+  await idle(page);
+  return page;
+}
+
+export async function idle(page) {
+  await page.waitForFunction(() => window.zantoPage && (zantoPage.waiting || zantoPage.status !== null));
+}
+
+// Keys as a list of items: a string is typed character by character ("\r"
+// is Enter); { press, native } is one key by its browser name and the bytes
+// scripted_run takes for it.
+export async function type(page, items) {
+  for (const item of items) {
+    if (typeof item === 'string') {
+      for (const ch of item) await page.keyboard.press(ch === '\r' ? 'Enter' : ch === '\x1b' ? 'Escape' : ch);
+    } else {
+      await page.keyboard.press(item.press);
+    }
+  }
+  await idle(page);
+}
+
+export function nativeKeys(items) {
+  return items.map((item) => (typeof item === 'string' ? item : item.native)).join('');
+}
+
+export async function screenRows(page) {
+  return (await page.textContent('#screen')).split('\n');
+}
+
+// The terminal build, run on the scripted backend with the same keys.
+export function terminalRun(items) {
+  const tool = path.join(nativeBuild, 'tests/web/scripted_run');
+  return JSON.parse(execFileSync(tool, { input: Buffer.from(nativeKeys(items), 'latin1') }).toString('utf8'));
+}
+
+// The keys of one load at the program's prompts.
+export function loadKeys(load) {
+  const keys = [`${load.name}\r`, `${load.coefficient}\r`, `${load.grains}\r`];
+  if (load.metro) keys.push('N', `${load.metro.temperature}\r`, `${load.metro.pressure}\r`, `${load.metro.altitude}\r`);
+  else keys.push('Y');
+  keys.push(`${load.range}\r`, `${load.velocity}\r`);
+  return keys;
+}
+
+// Reproducible pseudo-random loads within every entry's bounds.
+export function randomLoads(count, seed) {
+  let state = seed >>> 0;
+  const next = () => {
+    state = (state + 0x6d2b79f5) >>> 0;
+    let t = state;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+  const between = (low, high) => low + Math.floor(next() * (high - low + 1));
+  const loads = [];
+  for (let i = 0; i < count; i++) {
+    loads.push({
+      name: 'Load ' + String.fromCharCode(65 + between(0, 25)) + between(1, 99),
+      coefficient: '.' + String(between(50, 950)).padStart(3, '0'),
+      grains: between(40, 300),
+      metro: next() < 0.5 ? null : {
+        temperature: between(-20, 110), pressure: (between(280, 310) / 10).toFixed(1),
+        altitude: between(0, 5000),
+      },
+      range: next() < 0.5 ? 500 : 1000,
+      velocity: between(900, 4000),
+    });
+  }
+  return loads;
+}
