@@ -8,30 +8,12 @@
 
 namespace zanto {
 
+// clang-format off
 enum class NamedKey : std::uint8_t {
-  up,
-  down,
-  left,
-  right,
-  home,
-  end,
-  pageUp,
-  pageDown,
-  insert,
-  del,
-  f1,
-  f2,
-  f3,
-  f4,
-  f5,
-  f6,
-  f7,
-  f8,
-  f9,
-  f10,
-  f11,
-  f12
+  up, down, left, right, home, end, pageUp, pageDown, insert, del,
+  f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12
 };
+// clang-format on
 
 struct KeyModifiers {
   bool shift = false;

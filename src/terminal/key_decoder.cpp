@@ -14,31 +14,14 @@ constexpr std::optional<NamedKey> kNone;
 using KeyName = std::optional<NamedKey>;
 
 // CSI n ~ (and the rxvt forms n ^, n $, n @), indexed by n.
-constexpr std::array<KeyName, 25> kTildeKeys = {kNone,
-                                                NamedKey::home,
-                                                NamedKey::insert,
-                                                NamedKey::del,
-                                                NamedKey::end,
-                                                NamedKey::pageUp,
-                                                NamedKey::pageDown,
-                                                NamedKey::home,
-                                                NamedKey::end,
-                                                kNone,
-                                                kNone,
-                                                NamedKey::f1,
-                                                NamedKey::f2,
-                                                NamedKey::f3,
-                                                NamedKey::f4,
-                                                NamedKey::f5,
-                                                kNone,
-                                                NamedKey::f6,
-                                                NamedKey::f7,
-                                                NamedKey::f8,
-                                                NamedKey::f9,
-                                                NamedKey::f10,
-                                                kNone,
-                                                NamedKey::f11,
-                                                NamedKey::f12};
+// clang-format off
+constexpr std::array<KeyName, 25> kTildeKeys = {
+    kNone, NamedKey::home, NamedKey::insert, NamedKey::del, NamedKey::end, NamedKey::pageUp,
+    NamedKey::pageDown, NamedKey::home, NamedKey::end, kNone, kNone,
+    NamedKey::f1, NamedKey::f2, NamedKey::f3, NamedKey::f4, NamedKey::f5, kNone,
+    NamedKey::f6, NamedKey::f7, NamedKey::f8, NamedKey::f9, NamedKey::f10, kNone,
+    NamedKey::f11, NamedKey::f12};
+// clang-format on
 
 // The final letter of CSI and SS3 sequences: cursor keys, Home/End, F1-F4.
 KeyName letterKey(char final) {

@@ -30,12 +30,9 @@ std::optional<char32_t> singleCodePoint(std::string_view text) {
   const auto lead = static_cast<unsigned char>(text[0]);
   std::size_t length = 1;
   char32_t code = lead;
-  if (lead >= 0xF0)
-    length = 4, code = lead & 0x07u;
-  else if (lead >= 0xE0)
-    length = 3, code = lead & 0x0Fu;
-  else if (lead >= 0xC0)
-    length = 2, code = lead & 0x1Fu;
+  if (lead >= 0xF0) length = 4, code = lead & 0x07u;
+  else if (lead >= 0xE0) length = 3, code = lead & 0x0Fu;
+  else if (lead >= 0xC0) length = 2, code = lead & 0x1Fu;
   if (text.size() != length) return std::nullopt;
   for (std::size_t i = 1; i < length; ++i)
     code = (code << 6) | (static_cast<unsigned char>(text[i]) & 0x3Fu);

@@ -55,10 +55,8 @@ std::string WebPrinter::viewText(const std::string& bytes) {
     const auto byte = static_cast<std::uint8_t>(c);
     // The channel follows every CR with an LF: the pair is one line end.
     if (byte == '\r') continue;
-    if (byte == '\n' || byte == '\f')
-      text += c;
-    else
-      appendUtf8(text, cp437ToUnicode(byte));
+    if (byte == '\n' || byte == '\f') text += c;
+    else appendUtf8(text, cp437ToUnicode(byte));
   }
   return text;
 }
