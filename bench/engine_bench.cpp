@@ -8,20 +8,18 @@
 #include "drag_model.h"
 #include "load.h"
 #include "number_format.h"
+#include "table_load.h"
 #include "trajectory.h"
 
 namespace zanto {
 namespace {
 
-constexpr Load kWorkedExample{0.5f, 2800, 150, 1};
-constexpr Load kSlowLoad{0.9f, 500, 150, 1};
-// Steps are bounded by V0 / 10; at 4000 ft/s a small coefficient over
-// 1000 yards takes all 400 of them (the last ends at 3044 ft).
-constexpr Load kMostSteps{0.02f, 4000, 150, 2};
+using bench::kMostSteps;
+using bench::kSlowLoad;
+using bench::kWorkedExample;
 
 void runTable(CalculatorState& s, RowTable& rows) {
-  TableRun run(s, rows);
-  while (const auto row = run.next()) benchmark::DoNotOptimize(*row);
+  bench::runTable(s, rows, [](const auto& row) { benchmark::DoNotOptimize(row); });
 }
 
 void tableBenchmark(benchmark::State& bench, Load load) {

@@ -1,0 +1,94 @@
+// The browser build's figures against its goals: the page's size, the time
+// from navigation to the title screen drawn, the time from a key event to its
+// cell painted (headless Chromium), and one table as WebAssembly against the
+// native build, both timed by bench/table_time.cpp.
+//   make web-bench            (or: node bench/web_bench.mjs, after make web and make)
+// Prints the figures and whether each goal is met; exits 1 when one is not.
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+import { gzipSync } from 'node:zlib';
+import { idle, launch, nativeBuild, openPage, pagePath, pageUrl, webBuild } from '../tests/web/support.mjs';
+
+const LOADS = 20;
+const KEYS = 60;
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+const quantile = (values, q) => [...values].sort((a, b) => a - b)[Math.ceil(q * values.length) - 1];
+
+function pageSize() {
+  const html = readFileSync(pagePath);
+  return { bytes: html.length, gzip: gzipSync(html, { level: 9 }).length };
+}
+
+// Each load in a new browser context, so that nothing is kept from the one before.
+async function titleTimes(browser) {
+  const times = [];
+  for (let i = 0; i < LOADS; i++) {
+    const context = await browser.newContext({ viewport: { width: 1040, height: 700 } });
+    const page = await context.newPage();
+    await page.goto(pageUrl);
+    // performance.now() counts from the navigation's start.
+    await page.waitForFunction(() => window.zantoPage?.titleDrawn > 0);
+    times.push(await page.evaluate(() => zantoPage.titleDrawn));
+    await context.close();
+  }
+  return times;
+}
+
+// Characters typed into the first entry and taken back, one key at a time;
+// each paints one cell. The page measures from the event's time stamp to
+// the end of the frame that shows the change.
+async function keyTimes(browser) {
+  const page = await openPage(browser);
+  const latencies = [];
+  for (let i = 0; i < KEYS; i++) {
+    const before = await page.evaluate(() => zantoPage.keyLatencies.length);
+    await page.keyboard.press(i % 2 ? 'Backspace' : String.fromCharCode(97 + (i % 26)));
+    await page.waitForFunction((n) => zantoPage.keyLatencies.length > n, before);
+    await idle(page);
+    latencies.push(await page.evaluate(() => zantoPage.keyLatencies.at(-1)));
+  }
+  await page.close();
+  return latencies;
+}
+
+function tableTimes() {
+  const native = JSON.parse(execFileSync(path.join(nativeBuild, 'bench/table_time')).toString());
+  const wasm = JSON.parse(execFileSync(process.execPath, [path.join(webBuild, 'bench/table_time.js')]).toString());
+  return Object.keys(native).map((load) => ({ load, native: native[load], wasm: wasm[load] }));
+}
+
+const browser = await launch();
+let size, titles, keys;
+try {
+  size = pageSize();
+  titles = await titleTimes(browser);
+  keys = await keyTimes(browser);
+} finally {
+  await browser.close();
+}
+const tables = tableTimes();
+
+const goals = [];
+const goal = (what, figure, met) => {
+  goals.push(met);
+  console.log(`${met ? 'meets ' : 'MISSES'}  ${what.padEnd(44)} ${figure}`);
+};
+const ms = (v) => v.toFixed(1) + ' ms';
+console.log(`page ${pagePath}: ${size.bytes} bytes, ${size.gzip} gzip`);
+console.log(`title, ${LOADS} loads: min ${ms(Math.min(...titles))}, max ${ms(Math.max(...titles))}`);
+console.log(`key to paint, ${KEYS} keys: min ${ms(Math.min(...keys))}, 95 % ${ms(quantile(keys, 0.95))}, max ${ms(Math.max(...keys))}`);
+for (const t of tables)
+  console.log(`table ${t.load}: native ${(t.native / 1000).toFixed(2)} us, wasm ${(t.wasm / 1000).toFixed(2)} us, ${(t.wasm / t.native).toFixed(2)} x`);
+console.log('');
+goal('page <= 250 KB gzip', `${(size.gzip / 1024).toFixed(1)} KB`, size.gzip <= 250 * 1024);
+goal('navigation to title <= 150 ms (median)', ms(median(titles)), median(titles) <= 150);
+goal('key to cell painted <= 16 ms (median)', ms(median(keys)), median(keys) <= 16);
+const worst = Math.max(...tables.map((t) => t.wasm / t.native));
+goal('a table in wasm <= 2 x native (worst load)', worst.toFixed(2) + ' x', worst <= 2);
+process.exitCode = goals.every(Boolean) ? 0 : 1;
