@@ -24,12 +24,16 @@ function findChromium() {
   throw new Error('chromium is not on the PATH (set CHROMIUM to its path)');
 }
 
+// Headless, in a new empty profile (playwright makes one per launch), with no
+// background connections: the tests need no network and must not wait on one.
+// Chromium's sandbox cannot run as root, and only there is it turned off.
 export async function launch() {
   return chromium.launch({
     executablePath: findChromium(),
-    // No background connections: this machine has no network to give them.
-    args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
-      '--disable-sync', '--no-first-run'],
+    headless: true,
+    chromiumSandbox: process.getuid?.() !== 0,
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
   });
 }
 
