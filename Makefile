@@ -47,6 +47,8 @@ clean:
 
 # The browser build: build-web/zanto-lite.html, and its tests in headless Chromium.
 WEB_BUILD ?= build-web
+WEB_CMAKE_FLAGS ?=
+# node and npm come with the machine; Debian's npm would replace its node.
 WEB_PACKAGES = emscripten nodejs chromium fonts-dejavu-core fonttools python3-brotli
 export NODE_PATH ?= /usr/share/nodejs
 
@@ -55,7 +57,7 @@ export NODE_PATH ?= /usr/share/nodejs
 web:
 	@scripts/install-deps $(WEB_PACKAGES)
 	@test -f $(WEB_BUILD)/CMakeCache.txt || emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_CROSSCOMPILING_EMULATOR=$$(command -v node)
+	  -DCMAKE_CROSSCOMPILING_EMULATOR=$$(command -v node) $(WEB_CMAKE_FLAGS)
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 
 web-test: web all
