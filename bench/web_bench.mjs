@@ -57,9 +57,17 @@ async function keyTimes(browser) {
   return latencies;
 }
 
+// The two builds in turn, three runs each, the best of each kept: a run that
+// another process on the machine slowed down does not decide the ratio.
 function tableTimes() {
-  const native = JSON.parse(execFileSync(path.join(nativeBuild, 'bench/table_time')).toString());
-  const wasm = JSON.parse(execFileSync(process.execPath, [path.join(webBuild, 'bench/table_time.js')]).toString());
+  const run = (command, args) => JSON.parse(execFileSync(command, args).toString());
+  const keepBest = (kept, times) =>
+    kept ? Object.fromEntries(Object.keys(times).map((k) => [k, Math.min(kept[k], times[k])])) : times;
+  let native = null, wasm = null;
+  for (let i = 0; i < 3; i++) {
+    native = keepBest(native, run(path.join(nativeBuild, 'bench/table_time'), []));
+    wasm = keepBest(wasm, run(process.execPath, [path.join(webBuild, 'bench/table_time.js')]));
+  }
   return Object.keys(native).map((load) => ({ load, native: native[load], wasm: wasm[load] }));
 }
 
