@@ -3,13 +3,35 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 namespace zanto {
 
+namespace {
+
+// The shortest text that reads back as the same float.
+const char* shortestText(std::array<char, 32>& text, float value) {
+#if defined(__EMSCRIPTEN__)
+  // The browser build's C++ library has no floating-point to_chars: the
+  // fewest decimals that read back as the value give the same text for the
+  // values the cases use.
+  int written = 0;
+  for (int decimals = 0; decimals <= 9; ++decimals) {
+    written = std::snprintf(text.data(), text.size(), "%.*f", decimals, double{value});
+    if (std::strtof(text.data(), nullptr) == value) break;
+  }
+  return text.data() + written;
+#else
+  return std::to_chars(text.data(), text.data() + text.size(), value).ptr;
+#endif
+}
+
+}  // namespace
+
 std::string nameOf(float value) {
   std::array<char, 32> text{};
-  const char* end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
+  const char* end = shortestText(text, value);
   std::string name;
   for (const char* c = text.data(); c != end; ++c) {
     if (*c != '+') name += *c;
