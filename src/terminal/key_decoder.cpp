@@ -1,7 +1,9 @@
 #include "key_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "cp437.h"
 #include "key_names.h"
@@ -12,6 +14,22 @@ namespace {
 // kNone: a sequence that names no key.
 constexpr std::optional<NamedKey> kNone;
 using KeyName = std::optional<NamedKey>;
+
+// The PC keyboard's rows whose Alt scan codes run on from the first key's, as
+// typed plain and with Shift (Alt takes no notice of Shift).
+struct AltRow {
+  std::string_view plain, shifted;
+  std::uint8_t firstScan;
+};
+constexpr std::array<AltRow, 4> kAltRows = {{
+    {"qwertyuiop[]", "QWERTYUIOP{}", 0x10},
+    {"asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E},
+    {"\\zxcvbnm,./", "|ZXCVBNM<>?", 0x2B},
+    {"1234567890-=", "!@#$%^&*()_+", 0x78},
+}};
+// Alt with Backspace (both bytes terminals send for it), Enter and Tab.
+constexpr std::array<std::pair<std::uint8_t, std::uint8_t>, 4> kAltControls = {
+    {{0x7F, 0x0E}, {0x08, 0x0E}, {0x0D, 0x1C}, {0x09, 0xA5}}};
 
 // CSI n ~ (and the rxvt forms n ^, n $, n @), indexed by n.
 // clang-format off
@@ -158,13 +176,30 @@ DecodeStep decodeUtf8(std::string_view bytes, bool expired) {
 
 }  // namespace
 
-DecodeStep decodeKey(std::string_view bytes, bool expired, bool utf8) {
+std::optional<std::uint8_t> altScanCode(std::uint8_t ch) {
+  for (const AltRow& row : kAltRows) {
+    for (std::string_view keys : {row.plain, row.shifted}) {
+      if (const auto at = keys.find(static_cast<char>(ch)); at != std::string_view::npos)
+        return static_cast<std::uint8_t>(row.firstScan + at);
+    }
+  }
+  for (const auto& [control, scanCode] : kAltControls) {
+    if (control == ch) return scanCode;
+  }
+  return std::nullopt;
+}
+
+DecodeStep decodeKey(std::string_view bytes, bool expired, bool utf8, bool alt) {
   if (bytes.empty()) return {};
   const auto b = static_cast<unsigned char>(bytes[0]);
   if (b == kEscape) {
     if (bytes.size() == 1)
       return {expired ? std::optional<Key>(charKey(kEscape)) : std::nullopt, expired ? 1u : 0u};
     if (bytes[1] == '[' || bytes[1] == 'O') return decodeSequence(bytes, expired);
+    if (alt) {
+      if (const auto code = altScanCode(static_cast<std::uint8_t>(bytes[1])))
+        return {extendedKey(*code), 2};
+    }
     return {charKey(kEscape), 1};
   }
   if (b == 0x7F) return {charKey(kBackspace), 1};
@@ -179,8 +214,10 @@ std::chrono::milliseconds pendingTimeout(std::string_view bytes) {
   return bytes == "\x1b" ? kEscTimeout : kSequenceTimeout;
 }
 
-void KeyDecoder::feed(std::string_view bytes, Duration now) {
+void KeyDecoder::feed(std::string_view bytes, Duration now, Arrival arrival) {
   decode(now);  // a time-out that passed before these bytes came is decided first
+  burstFrom_ = pending_.size();
+  burst_ = arrival == Arrival::burst;
   pending_.append(bytes);
   lastByte_ = now;
   decode(now);
@@ -202,10 +239,13 @@ std::optional<KeyDecoder::Duration> KeyDecoder::decideAt() const {
 void KeyDecoder::decode(Duration now) {
   while (!pending_.empty()) {
     const bool expired = now - lastByte_ >= pendingTimeout(pending_);
-    const DecodeStep step = decodeKey(pending_, expired, utf8_);
+    // An Esc left over from an earlier read was typed before the byte after it.
+    const bool alt = burst_ && burstFrom_ == 0;
+    const DecodeStep step = decodeKey(pending_, expired, utf8_, alt);
     if (step.used == 0) break;
     if (step.key) keys_.push_back(*step.key);
     pending_.erase(0, step.used);
+    burstFrom_ -= std::min(burstFrom_, step.used);
   }
 }
 

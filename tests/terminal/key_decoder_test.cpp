@@ -188,6 +188,82 @@ TEST(KeyDecoderTest, Utf8SplitAcrossReadsIsOneCharacter) {
   EXPECT_EQ(decoder.take(milliseconds(2)), charKey(0xF8));
 }
 
+// What the bytes make when they came in one read while the program waited.
+std::vector<Key> decodeBurst(std::string_view bytes) {
+  KeyDecoder decoder(true);
+  decoder.feed(bytes, milliseconds(0), Arrival::burst);
+  std::vector<Key> keys;
+  while (auto key = decoder.take(milliseconds(1000))) keys.push_back(*key);
+  return keys;
+}
+
+struct BurstCase {
+  const char* name;
+  std::string bytes;
+  std::vector<Key> keys;
+};
+void PrintTo(const BurstCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class BurstTest : public testing::TestWithParam<BurstCase> {};
+
+TEST_P(BurstTest, EscAndAKeyInOneBurstIsAltKey) {
+  const auto& c = GetParam();
+  EXPECT_EQ(decodeBurst(c.bytes), c.keys);
+}
+
+const BurstCase kBursts[] = {
+    {"AltX", "\x1bx", {extendedKey(0x2D)}},
+    {"AltShiftQ", "\x1bQ", {extendedKey(0x10)}},
+    {"AltA",
+     "\x1b"
+     "a",
+     {extendedKey(0x1E)}},
+    {"AltM", "\x1bm", {extendedKey(0x32)}},
+    {"Alt1",
+     "\x1b"
+     "1",
+     {extendedKey(0x78)}},
+    {"Alt0",
+     "\x1b"
+     "0",
+     {extendedKey(0x81)}},
+    {"AltShift1", "\x1b!", {extendedKey(0x78)}},
+    {"AltEquals", "\x1b=", {extendedKey(0x83)}},
+    {"AltSlash", "\x1b/", {extendedKey(0x35)}},
+    {"AltBackspace", "\x1b\x7f", {extendedKey(0x0E)}},
+    {"AltEnter", "\x1b\r", {extendedKey(0x1C)}},
+    {"LettersThenAlt", "ab\x1bx", {charKey('a'), charKey('b'), extendedKey(0x2D)}},
+    // Sequences are not Alt keys, and characters without a PC Alt key stay two keys.
+    {"CursorKey", "\x1b[A", {extendedKey(scan::up)}},
+    {"Ss3Key", "\x1bOP", {extendedKey(scan::f1)}},
+    {"EscEsc", "\x1b\x1b", {charKey(kEscape), charKey(kEscape)}},
+    {"EscCtrlC", "\x1b\x03", {charKey(kEscape), charKey(kCtrlC)}},
+    {"EscSpace", "\x1b ", {charKey(kEscape), charKey(' ')}},
+    {"EscEAcute", "\x1b\xc3\xa9", {charKey(kEscape), charKey(0x82)}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, BurstTest, testing::ValuesIn(kBursts),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(KeyDecoderTest, EscTypedAheadThenLetterStaysTwoKeys) {
+  // Both piled up while the program was busy: one read, but typed apart.
+  EXPECT_EQ(decodeAll("\x1bq"), (std::vector<Key>{charKey(kEscape), charKey('q')}));
+  // An Esc that ends one read and a letter that begins the next were two presses.
+  KeyDecoder decoder(true);
+  decoder.feed("\x1b", milliseconds(0), Arrival::burst);
+  decoder.feed("q", milliseconds(10), Arrival::burst);
+  EXPECT_EQ(decoder.take(milliseconds(10)), charKey(kEscape));
+  EXPECT_EQ(decoder.take(milliseconds(10)), charKey('q'));
+  // A typed-ahead Esc before a burst that is itself Alt and a letter.
+  decoder.feed("\x1b", milliseconds(20), Arrival::typedAhead);
+  decoder.feed("\x1bq", milliseconds(30), Arrival::burst);
+  EXPECT_EQ(decoder.take(milliseconds(30)), charKey(kEscape));
+  EXPECT_EQ(decoder.take(milliseconds(30)), extendedKey(0x10));
+  EXPECT_EQ(decoder.take(milliseconds(1000)), std::nullopt);
+}
+
 TEST(KeyDecoderTest, Latin1InputWithoutUtf8) {
   EXPECT_EQ(decodeAll("\xb0\xe9", false), (std::vector<Key>{charKey(0xF8), charKey(0x82)}));
 }
