@@ -110,7 +110,7 @@ struct TerminalSession::State {
   void setShape(CursorShape shape);
   short pairOf(const Attribute& attr) const;
   attr_t attributesOf(const Attribute& attr) const;
-  void readInput();
+  void readInput(Arrival arrival);
   [[noreturn]] void terminalGone();
 };
 
@@ -303,12 +303,12 @@ void TerminalSession::State::setShape(CursorShape shape) {
   terminal_signals::writeOut(shape == CursorShape::halfBlock ? shapes.block : shapes.underline);
 }
 
-void TerminalSession::State::readInput() {
+void TerminalSession::State::readInput(Arrival arrival) {
   char buffer[256];
   const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
   if (n > 0) {
     decoder.feed(std::string_view(buffer, static_cast<std::size_t>(n)),
-                 std::chrono::steady_clock::now().time_since_epoch());
+                 std::chrono::steady_clock::now().time_since_epoch(), arrival);
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
     terminalGone();
   }
@@ -374,12 +374,19 @@ std::optional<Key> TerminalSession::readKey(std::optional<std::chrono::milliseco
       waitMs = static_cast<int>(std::clamp<long long>(left, 0, 60'000));
     }
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_signals::wakeFd(), POLLIN, 0}};
-    const int ready = ::poll(fds, 2, waitMs);
+    // Bytes already there piled up while the program was busy; only bytes
+    // that came while it waited are one burst from the terminal.
+    int ready = ::poll(fds, 2, 0);
+    Arrival arrival = Arrival::typedAhead;
+    if (ready == 0 && waitMs != 0) {
+      ready = ::poll(fds, 2, waitMs);
+      arrival = Arrival::burst;
+    }
     if (ready < 0) {
       if (errno == EINTR) continue;
       s.terminalGone();
     }
-    if ((fds[0].revents & POLLIN) != 0) s.readInput();
+    if ((fds[0].revents & POLLIN) != 0) s.readInput(arrival);
     else if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) s.terminalGone();
   }
 }

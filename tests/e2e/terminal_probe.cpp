@@ -1,7 +1,8 @@
 // Draws glyphs and colours through the real terminal backend and shows every
 // decoded key, for the tmux tests. Keys: q quits, x fails with an Illegal
 // function call, X shows one and gives 255, a aborts, e calls exit(3),
-// o overflows the stack, i cycles the cursor shape, t waits 1.5 s for a key.
+// o overflows the stack, i cycles the cursor shape, t waits 1.5 s for a key,
+// b is busy for 0.3 s without reading (keys typed meanwhile pile up).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -89,6 +90,7 @@ int main() {
           screen.writeText(line);
           break;
         }
+        case 'b': ::usleep(300'000); break;
         case 'a': std::abort();
         case 'e': std::exit(3);
         case 'o': return overflowStack(0);
