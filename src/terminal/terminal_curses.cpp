@@ -224,7 +224,9 @@ short TerminalSession::State::pairOf(const Attribute& attr) const {
 
 attr_t TerminalSession::State::attributesOf(const Attribute& attr) const {
   attr_t result = attr.blink ? A_BLINK : A_NORMAL;
-  if (colours != ColourMode::sixteen && attr.fg >= 8) result |= A_BOLD;
+  // Bold too where the bright colour is its own: many terminals draw bright
+  // white so close to light grey that emphasis would not show.
+  if (attr.fg >= 8) result |= A_BOLD;
   if (colours == ColourMode::none && attr.bg != 0) result |= A_REVERSE;
   return result;
 }

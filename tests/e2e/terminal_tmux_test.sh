@@ -60,7 +60,7 @@ keys)
   ;;
 glyphs)
   for locale in C.UTF-8 C; do
-    for term in tmux-256color screen vt100; do
+    for term in tmux-256color xterm-256color screen vt100; do
       start_shell "$term" "$locale"
       start_probe
       if [[ $locale == C ]]; then line1="+===+===+ +--+ # > o +"; line2="+===+===+ +--+ +++||"
@@ -70,8 +70,9 @@ glyphs)
       bright=${colours#*#7}
       bright=${bright%%#10*}
       case $term in
-        tmux-256color)  # bright blue is a colour of its own
-          [[ $colours == *$'\e[34m#1'* && $bright == *$'\e[94m#9'* ]] ;;
+        tmux-256color | xterm-256color)  # bright blue is a colour of its own, and bold; blue is not bold
+          [[ $colours == *$'\e[0m\e[34m\e[40m#1'* && $bright == *$'\e[1m'* && $bright != *$'\e[0m'* &&
+            $bright == *$'\e[94m#9'* ]] ;;
         screen)  # eight colours: bright blue is blue and bold
           [[ $bright == *$'\e[1m'* && $bright != *$'\e[0m'* && $bright == *$'\e[34m#9'* ]] ;;
         vt100)  # no colours: black on light grey is reverse video
