@@ -25,6 +25,7 @@
 #include "key_decoder.h"
 #include "terminal.h"
 #include "terminal_restore.h"
+#include "terminal_traits.h"
 
 namespace zanto {
 namespace {
@@ -61,15 +62,14 @@ struct CursorShapes {
 
   static CursorShapes find() {
     const std::string set = capability("Ss");
-    if (!set.empty()) {
-      std::string reset = capability("Se");
-      if (reset.empty()) reset = "\033[0 q";
-      // tiparm answers in one static buffer: each result is copied before the next call.
-      std::string underline = tiparm(set.c_str(), kUnderlineShape);
-      std::string block = tiparm(set.c_str(), kBlockShape);
-      return {underline, block, reset};
-    }
     const char* term = std::getenv("TERM");
+    if (!set.empty() || understandsDecscusr(term ? term : "", std::getenv("TMUX") != nullptr)) {
+      // tiparm answers in one static buffer: each result is copied before the next call.
+      std::string underline = set.empty() ? "\033[3 q" : tiparm(set.c_str(), kUnderlineShape);
+      std::string block = set.empty() ? "\033[1 q" : tiparm(set.c_str(), kBlockShape);
+      // Shape 0 is the user's own cursor; terminfo's Se names a fixed shape.
+      return {underline, block, "\033[0 q"};
+    }
     if (term != nullptr && std::strncmp(term, "linux", 5) == 0) {
       return {"\033[?2c", "\033[?4c", "\033[?0c"};  // the console's underline and lower half
     }

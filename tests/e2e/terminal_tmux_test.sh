@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Drives the terminal probe from a shell in a private tmux server.
-# Usage: terminal_tmux_test.sh keys|glyphs|resize|settings|signals PROBE
+# Usage: terminal_tmux_test.sh keys|glyphs|resize|settings|signals|cursor PROBE
 set -u
 check=$1
 probe=$2
@@ -150,6 +150,25 @@ settings | signals)
     wait_for "zanto-lite: standard input is not a terminal"
     wait_for -x "rc=1"
   fi
+  ;;
+cursor)
+  # TERM=xterm has no Ss in its terminfo, yet xterm sets the cursor's shape
+  # with DECSCUSR; the bytes the probe sends are recorded by script(1).
+  command -v script >/dev/null || { echo "script is not installed: skipped"; exit 77; }
+  for term in xterm tmux-256color; do
+    start_shell "$term" C.UTF-8
+    rm -f "$work/typescript"
+    tm send-keys -t "$target" "clear; script -q -c $probe $work/typescript; echo \"rc=\$?\"" Enter
+    wait_for "Terminal probe ready"
+    tm send-keys -t "$target" i i
+    wait_for "Key 2: ch=105"
+    tm send-keys -t "$target" q
+    wait_for -x "rc=0"
+    shapes=$(grep -ao $'\e\[[0-9] q' "$work/typescript" | sed 's/\x1b/E/g' | tr '\n' ,)
+    # The underline and block of the entries, then the user's own cursor (0), not Se's steady block.
+    [[ $shapes == *"E[3 q,"*"E[1 q,"* && $shapes == *"E[0 q," && $shapes != *"E[2 q"* ]] ||
+      fail "$term: cursor shapes sent: $shapes"
+  done
   ;;
 *)
   echo "unknown check $check"
