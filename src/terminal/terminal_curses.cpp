@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "console.h"
@@ -97,6 +98,7 @@ struct TerminalSession::State {
   std::array<Cell, kScreenRows * kScreenColumns> cells{};
   int cursorRow = 1, cursorColumn = 1;
   CursorShape cursor = CursorShape::hidden;
+  std::optional<char> acsPlusMinus;  // ± from the line-drawing set, without UTF-8
 
   void takeOver();
   void setRawInput();
@@ -144,6 +146,7 @@ void TerminalSession::State::takeOver() {
   // the screen as one garbled stream.
   if (capability("cup").empty() && (capability("hpa").empty() || capability("vpa").empty()))
     throw TerminalUnavailable(unusable);
+  if (!utf8) acsPlusMinus = lineDrawingCharacter(capability("acsc"), kPlusMinusKey);
   gActive = this;
   undo.add([] { gActive = nullptr; });
   static const bool atExitRegistered = std::atexit(restoreAtExit) == 0;
@@ -261,6 +264,12 @@ void TerminalSession::State::draw() {
   for (int row = 0; row < kScreenRows; ++row) {
     for (int col = 0; col < kScreenColumns; ++col) {
       const Cell& cell = cells[static_cast<std::size_t>(row * kScreenColumns + col)];
+      if (!utf8 && cell.ch == 0xF1 && acsPlusMinus) {
+        const auto look = static_cast<chtype>(attributesOf(cell.attr)) |
+                          static_cast<chtype>(COLOR_PAIR(pairOf(cell.attr)));
+        mvwaddch(stdscr, row, col, ACS_PLMINUS | look);
+        continue;
+      }
       const wchar_t glyph[2] = {utf8 ? static_cast<wchar_t>(cp437ToUnicode(cell.ch))
                                      : static_cast<wchar_t>(cp437ToAscii(cell.ch)),
                                 0};

@@ -1,6 +1,7 @@
 #include "terminal_traits.h"
 
 #include <array>
+#include <cstddef>
 
 namespace zanto {
 namespace {
@@ -23,6 +24,13 @@ bool understandsDecscusr(std::string_view term, bool insideTmux) {
     if (inFamily(term, family)) return true;
   }
   return insideTmux && inFamily(term, "screen");
+}
+
+std::optional<char> lineDrawingCharacter(std::string_view acsc, char vt100Key) {
+  for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) {
+    if (acsc[i] == vt100Key) return acsc[i + 1];
+  }
+  return std::nullopt;
 }
 
 }  // namespace zanto

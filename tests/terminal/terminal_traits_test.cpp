@@ -38,5 +38,16 @@ TEST(TerminalTraitsTest, DecscusrByTerminalFamily) {
   }
 }
 
+TEST(TerminalTraitsTest, PlusMinusFromTheLineDrawingSet) {
+  const std::string vt100 = "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+  EXPECT_EQ(lineDrawingCharacter(vt100, kPlusMinusKey), 'g');
+  EXPECT_EQ(lineDrawingCharacter("+\x10,\x11g\xF1q\xC4", kPlusMinusKey), '\xF1');
+  EXPECT_EQ(lineDrawingCharacter("``aaffjjkkqq", kPlusMinusKey), std::nullopt);
+  EXPECT_EQ(lineDrawingCharacter("", kPlusMinusKey), std::nullopt);
+  EXPECT_EQ(lineDrawingCharacter("agg ", kPlusMinusKey), ' ');  // read in pairs: a g, then g blank
+  EXPECT_EQ(lineDrawingCharacter("qqg", kPlusMinusKey),
+            std::nullopt);  // a key without its character
+}
+
 }  // namespace
 }  // namespace zanto
