@@ -24,6 +24,7 @@
 #include "console.h"
 #include "cp437.h"
 #include "key_decoder.h"
+#include "screen_view.h"
 #include "terminal.h"
 #include "terminal_restore.h"
 #include "terminal_traits.h"
@@ -94,8 +95,10 @@ struct TerminalSession::State {
   CursorShape shownShape = CursorShape::hidden;
   bool tooSmall = false;
   bool presented = false;  // the program has shown a screen
+  // The screen's rows above the terminal's first row: 0, or 1 with 24 rows.
+  int topRow = 0;
   KeyDecoder decoder{true};
-  std::array<Cell, kScreenRows * kScreenColumns> cells{};
+  ScreenCells cells{};
   int cursorRow = 1, cursorColumn = 1;
   CursorShape cursor = CursorShape::hidden;
   std::optional<char> acsPlusMinus;  // ± from the line-drawing set, without UTF-8
@@ -247,7 +250,7 @@ void TerminalSession::State::resize() {
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     resizeterm(size.ws_row, size.ws_col);
   }
-  tooSmall = LINES < kScreenRows || COLS < kScreenColumns;
+  tooSmall = !screenFits(LINES, COLS);
   clearok(curscr, TRUE);
   erase();
   // Before the program's first screen there is nothing to draw but the
@@ -261,13 +264,15 @@ void TerminalSession::State::draw() {
     drawTooSmall();
     return;
   }
-  for (int row = 0; row < kScreenRows; ++row) {
+  const int shownRows = std::min(LINES, kScreenRows);
+  topRow = firstShownRow(cells, cursorRow, LINES) - 1;
+  for (int row = topRow; row < topRow + shownRows; ++row) {
     for (int col = 0; col < kScreenColumns; ++col) {
       const Cell& cell = cells[static_cast<std::size_t>(row * kScreenColumns + col)];
       if (!utf8 && cell.ch == 0xF1 && acsPlusMinus) {
         const auto look = static_cast<chtype>(attributesOf(cell.attr)) |
                           static_cast<chtype>(COLOR_PAIR(pairOf(cell.attr)));
-        mvwaddch(stdscr, row, col, ACS_PLMINUS | look);
+        mvwaddch(stdscr, row - topRow, col, ACS_PLMINUS | look);
         continue;
       }
       const wchar_t glyph[2] = {utf8 ? static_cast<wchar_t>(cp437ToUnicode(cell.ch))
@@ -275,7 +280,8 @@ void TerminalSession::State::draw() {
                                 0};
       cchar_t shown{};
       setcchar(&shown, glyph, attributesOf(cell.attr), pairOf(cell.attr), nullptr);
-      mvwadd_wch(stdscr, row, col, &shown);  // the bottom right cell reports ERR, but is drawn
+      // The bottom right cell reports ERR, but is drawn.
+      mvwadd_wch(stdscr, row - topRow, col, &shown);
     }
   }
   showCursor();
@@ -285,7 +291,7 @@ void TerminalSession::State::drawTooSmall() {
   char message[120];
   std::snprintf(message, sizeof message,
                 "The screen is too small: it needs %d x %d, it is %d x %d.", kScreenColumns,
-                kScreenRows, COLS, LINES);
+                kFewestRows, COLS, LINES);
   erase();
   mvwaddstr(stdscr, 0, 0, message);
   curs_set(0);
@@ -297,7 +303,7 @@ void TerminalSession::State::showCursor() {
   if (cursor == CursorShape::hidden) {
     curs_set(0);
   } else {
-    wmove(stdscr, cursorRow - 1, std::min(cursorColumn, kScreenColumns) - 1);
+    wmove(stdscr, cursorRow - 1 - topRow, std::min(cursorColumn, kScreenColumns) - 1);
     if (shapes.reset.empty()) curs_set(cursor == CursorShape::halfBlock ? 2 : 1);
     else curs_set(1);
   }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The calculator as a user's terminal shows it, in a private tmux server:
+#   rows24  every screen in an 80 x 24 window, the worked example read back;
 #   alt     Alt keys: ignored by a menu, refused with a beep by an entry.
-# Usage: program_screens_tmux_test.sh alt PROGRAM EXPECTED_ROWS
+# Usage: program_screens_tmux_test.sh rows24|alt PROGRAM EXPECTED_ROWS
 set -u
 check=$1
 program=$(realpath "$2")
@@ -18,9 +19,107 @@ start() {
   tm send-keys -t t "stty -g > $work/before" Enter
   tm send-keys -t t "clear; $program; echo \"rc=\$?\"" Enter
 }
+# Row R of the pane (1-based), trailing blanks dropped.
+pane_row() { screen | sed -n "${1}p" | sed 's/ *$//'; }
+expect_row() {
+  local got
+  got=$(pane_row "$1")
+  [[ $got == "$2" ]] || fail "${3:-}: pane row $1 is '$got', not '$2'"
+}
+# The terminal as found: no alternate screen, a visible cursor, the same settings.
+expect_given_back() {
+  [[ $(tm display -p -t t '#{alternate_on} #{cursor_flag}') == "0 1" ]] ||
+    fail "$1: alternate screen or hidden cursor left behind"
+  tm send-keys -t t "stty -g | cmp -s - $work/before && echo SETTINGS-KEPT-\$((6*7)) || echo SETTINGS-CHANGED" Enter
+  wait_for "SETTINGS-KEPT-42" || echo "  ($1)"
+}
 next_menu="Next: [C]hange [P]rint [Q]uit"
+change_menu="Change: [M]etro [R]ange [Z]ero re[S]tart [ESC]"
 
 case $check in
+rows24)
+  start 80 24
+  # Title screen: its note on row 25 shows, so the top rule (row 1) gives way.
+  wait_for -x "Identifier...........[Typical Firearm]" || exit 1
+  expect_row 7 "Identifier...........[Typical Firearm]" title
+  expect_row 24 "           Contact author if ZANTLITE.DOC or README.DOC is missing." title
+  tm send-keys -t t Enter; tm send-keys -t t -l .5; tm send-keys -t t Enter
+  tm send-keys -t t -l 150; tm send-keys -t t Enter
+  wait_for "Standard metro conditions?" || exit 1
+  tm send-keys -t t y
+  wait_for "Maximum range in yards" && tm send-keys -t t Enter
+  wait_for "Muzzle velocity, feet per second" || exit 1
+  tm send-keys -t t -l 2800; tm send-keys -t t Enter
+  # The worked example: no extra line, the menu on row 23, rows 1 to 24 shown.
+  wait_for -x "$next_menu" || exit 1
+  diff <(screen | head -22 | sed 's/ *$//') <(sed 's/ *$//' "$expected") ||
+    fail "the table on the 80 x 24 pane differs from the worked example"
+  expect_row 23 "$next_menu" "worked example"
+  # Change and Zero on row 23.
+  tm send-keys -t t c
+  wait_for -x "$change_menu" || exit 1
+  tm send-keys -t t z
+  wait_for "Zero @" || exit 1
+  [[ $(pane_row 23) == *"Zero @"* ]] || fail "Zero entry: pane row 23 is '$(pane_row 23)'"
+  tm send-keys -t t -l 300; tm send-keys -t t Enter
+  wait_for -x "$next_menu" || exit 1
+  [[ $(pane_row 21) == "Tj"*"0.00"*"0.00"* ]] || fail "Zero at 300: pane row 21 is '$(pane_row 21)'"
+  # The window grows to 25 rows: the whole screen, row 25 blank.
+  tm resize-window -t t -x 80 -y 25
+  sleep 0.3
+  expect_row 1 "        TYPICAL FIREARM" "grown to 25 rows"
+  expect_row 23 "$next_menu" "grown to 25 rows"
+  tm resize-window -t t -x 80 -y 24
+  # Restart: its note on row 25 shows, as on the title screen.
+  tm send-keys -t t c
+  wait_for -x "$change_menu" && tm send-keys -t t s
+  wait_for -x "Identifier...........[Typical Firearm]" || exit 1
+  expect_row 24 "      ZANTO Lite's \"big brother\" lets you change one data item at a time!" restart
+  # Two extra lines (two rows whose time wraps): the menu on row 25, rows 2 to 25 shown.
+  tm send-keys -t t Enter; tm send-keys -t t -l .06; tm send-keys -t t Enter
+  tm send-keys -t t -l 20; tm send-keys -t t Enter
+  wait_for "Standard metro conditions?" && tm send-keys -t t y
+  wait_for "Maximum range in yards" && tm send-keys -t t -l 1000 && tm send-keys -t t Enter
+  wait_for "Muzzle velocity, feet per second" && tm send-keys -t t -l 2000 && tm send-keys -t t Enter
+  wait_for -x "$next_menu" || exit 1
+  expect_row 24 "$next_menu" "two extra lines"
+  [[ $(pane_row 1) == "        Ballistic coefficient .060,"* ]] ||
+    fail "two extra lines: pane row 1 is '$(pane_row 1)'"
+  # The Zero entry on row 25, with a refusal beside the menu after it.
+  tm send-keys -t t c
+  wait_for -x "$change_menu" && tm send-keys -t t z
+  wait_for "Zero @" || exit 1
+  [[ $(pane_row 24) == *"Zero @"* ]] || fail "Zero entry on row 25: pane row 24 is '$(pane_row 24)'"
+  tm send-keys -t t -l 550; tm send-keys -t t Enter
+  wait_for "Use listed Rg" || exit 1
+  [[ $(pane_row 24) == "$change_menu"*"Use listed Rg"* ]] ||
+    fail "refusal: pane row 24 is '$(pane_row 24)'"
+  # Three or more extra lines scroll the table; the menu stays on row 25.
+  tm send-keys -t t s
+  wait_for -x "Identifier...........[Typical Firearm]" || exit 1
+  tm send-keys -t t Enter; tm send-keys -t t -l .05; tm send-keys -t t Enter
+  tm send-keys -t t -l 20; tm send-keys -t t Enter
+  wait_for "Standard metro conditions?" && tm send-keys -t t y
+  wait_for "Maximum range in yards" && tm send-keys -t t -l 1000 && tm send-keys -t t Enter
+  wait_for "Muzzle velocity, feet per second" && tm send-keys -t t -l 500 && tm send-keys -t t Enter
+  wait_for -x "$next_menu" || exit 1
+  expect_row 24 "$next_menu" "three or more extra lines"
+  expect_row 23 "$(printf '=%.0s' {1..80})" "three or more extra lines"
+  # Metro re-entry: rows 1 to 24, the heading on row 3.
+  tm send-keys -t t c
+  wait_for -x "$change_menu" && tm send-keys -t t m
+  wait_for "Input New Metro Information" || exit 1
+  expect_row 3 "Input New Metro Information" "metro re-entry"
+  tm send-keys -t t Enter Enter Enter
+  wait_for -x "$next_menu" || exit 1
+  # Quit: the exit screen.
+  tm send-keys -t t q
+  wait_for -x "...press any key" || exit 1
+  expect_row 2 "│  Thanks for trying ZANTO LITE!   │" "exit screen"
+  tm send-keys -t t x
+  wait_for -x "rc=0" || exit 1
+  expect_given_back quit
+  ;;
 alt)
   target=t:0
   start 80 25

@@ -54,10 +54,11 @@ to_table() {
   tm send-keys -t t Enter .5 Enter 150 Enter y Enter 2800 Enter
   wait_for "Next: [C]hange [P]rint [Q]uit"
 }
-# Resizes the window many times, typing the given keys along the way (- for
-# none; the third comes while the window is too small), and ends at 80 x 25.
+# Resizes the window many times, through sizes too small to be seen, typing
+# the given keys along the way (- for none) at sizes where the screen can be
+# seen (the third at 80 x 24), and ends at 80 x 25.
 storm() {
-  local sizes=(100x30 79x24 120x40 80x25 60x10 81x26 80x24 200x60)
+  local sizes=(100x30 80x24 120x40 80x25 60x10 81x26 79x24 200x60)
   local keys=("$@") i
   for i in $(seq 0 23); do
     local size=${sizes[$((i % ${#sizes[@]}))]}
@@ -179,12 +180,13 @@ resize_pause)
   ;;
 short)
   start_shell 24
+  tm resize-window -t t -x 79 -y 24
   start_program
-  wait_for "The screen is too small: it needs 80 x 25, it is 80 x 24."
+  wait_for "The screen is too small: it needs 80 x 24, it is 79 x 24."
   tm send-keys -t t Abc  # held until the screen can be seen
   sleep 0.2
   screen | grep -qF "Identifier" && fail "the program drew on a terminal too small for it"
-  tm resize-window -t t -x 80 -y 25
+  tm resize-window -t t -x 80 -y 24
   wait_for "Identifier...........[Typical Firearm]  Abc"
   screen | grep -qF "too small" && fail "the size message stayed"
   tm send-keys -t t Enter .5 Enter

@@ -93,7 +93,7 @@ resize)
   start_shell tmux-256color C.UTF-8
   start_probe
   tm resize-window -t "$target" -x 70 -y 20
-  wait_for "it needs 80 x 25, it is 70 x 20"
+  wait_for "it needs 80 x 24, it is 70 x 20"
   tm send-keys -t "$target" z  # held until the screen can be seen again
   sleep 0.1
   screen | grep -q "Key 1" && fail "a key was shown while the screen was too small"

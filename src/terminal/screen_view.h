@@ -1,0 +1,28 @@
+// Which part of the program's 80 x 25 screen a terminal shows. Pure: the
+// backend draws it.
+#pragma once
+
+#include <array>
+
+#include "screen.h"
+
+namespace zanto {
+
+using ScreenCells = std::array<Cell, kScreenRows * kScreenColumns>;
+
+// The screen is usable from 80 x 24 on: a terminal one row short shows 24 of
+// its rows.
+inline constexpr int kFewestRows = kScreenRows - 1;
+bool screenFits(int terminalRows, int terminalColumns);
+
+// The columns of the row (1-based) that carry something, 0 for none: a cell
+// carries something when it has a glyph, a background or blinks.
+int usedColumns(const ScreenCells& cells, int row);
+
+// The first of the program's rows that a terminal of terminalRows rows shows
+// on its top row. With 25 rows or more: row 1. With 24: row 2 while the
+// cursor is on row 25, or while row 25 holds anything and the cursor is not on
+// row 1; else row 1. The row of the cursor is always shown.
+int firstShownRow(const ScreenCells& cells, int cursorRow, int terminalRows);
+
+}  // namespace zanto

@@ -1,0 +1,103 @@
+#include "screen_view.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace zanto {
+namespace {
+
+ScreenCells cellsOf(const Screen& screen) {
+  ScreenCells cells{};
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int col = 1; col <= kScreenColumns; ++col) {
+      cells[static_cast<std::size_t>((row - 1) * kScreenColumns + col - 1)] = screen.cell(row, col);
+    }
+  }
+  return cells;
+}
+
+// A screen whose row 25 holds the text in the colours, or nothing.
+ScreenCells withLastRow(std::string_view text, int fg = 7, int bg = 0) {
+  Screen screen;
+  screen.writeText("Row one");
+  if (!text.empty()) {
+    screen.locate(kScreenRows, 1);
+    screen.setColor(fg, bg);
+    screen.writeText(text);
+  }
+  return cellsOf(screen);
+}
+
+TEST(ScreenViewTest, UsableFrom80By24) {
+  EXPECT_TRUE(screenFits(25, 80));
+  EXPECT_TRUE(screenFits(24, 80));
+  EXPECT_TRUE(screenFits(60, 200));
+  EXPECT_FALSE(screenFits(23, 80));
+  EXPECT_FALSE(screenFits(24, 79));
+  EXPECT_FALSE(screenFits(20, 70));
+}
+
+struct ShownCase {
+  const char* name;
+  std::string lastRow;  // the text on row 25
+  int bg;               // its background
+  int cursorRow;
+  int terminalRows;
+  int firstShown;
+};
+void PrintTo(const ShownCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FirstShownRowTest : public testing::TestWithParam<ShownCase> {};
+
+TEST_P(FirstShownRowTest, Row) {
+  const auto& c = GetParam();
+  EXPECT_EQ(firstShownRow(withLastRow(c.lastRow, 7, c.bg), c.cursorRow, c.terminalRows),
+            c.firstShown);
+}
+
+const ShownCase kShownCases[] = {
+    {"WholeScreenAt25Rows", "Next: [C]hange [P]rint [Q]uit", 0, 25, 25, 1},
+    {"WholeScreenOnATallTerminal", "Next:", 0, 25, 40, 1},
+    {"MenuOnRow25", "Next: [C]hange [P]rint [Q]uit", 0, 25, 24, 2},
+    {"CursorOnRow25OfABlankRow", "", 0, 25, 24, 2},
+    {"MenuOnRow24", "", 0, 24, 24, 1},
+    {"EntryAboveTheTitleScreensNote", "Contact author", 0, 8, 24, 2},
+    {"LongZeroEntryWrappedToRow24", "Zero range? 1234", 0, 24, 24, 2},
+    {"CursorOnRow1KeepsRow1", "Contact author", 0, 1, 24, 1},
+    {"MessageBlanksOnLightGreyCount", "    ", 7, 12, 24, 2},
+    {"BlanksOnBlackDoNotCount", "    ", 0, 12, 24, 1},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, FirstShownRowTest, testing::ValuesIn(kShownCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(ScreenViewTest, The24RowsAlwaysHoldTheCursor) {
+  for (const std::string lastRow : {"", "Next:"}) {
+    const ScreenCells cells = withLastRow(lastRow);
+    for (int cursorRow = 1; cursorRow <= kScreenRows; ++cursorRow) {
+      const int first = firstShownRow(cells, cursorRow, kFewestRows);
+      EXPECT_TRUE(first == 1 || first == 2);
+      EXPECT_GE(cursorRow, first) << "row 25 '" << lastRow << "'";
+      EXPECT_LE(cursorRow, first + kFewestRows - 1) << "row 25 '" << lastRow << "'";
+    }
+  }
+}
+
+TEST(ScreenViewTest, UsedColumnsEndAtTheLastCellThatShows) {
+  Screen screen;
+  screen.locate(3, 5);
+  screen.writeText("ab ");
+  screen.setColor(0, 7);
+  screen.locate(4, 10);
+  screen.writeText("  ");
+  const ScreenCells cells = cellsOf(screen);
+  EXPECT_EQ(usedColumns(cells, 1), 0);
+  EXPECT_EQ(usedColumns(cells, 3), 6);
+  EXPECT_EQ(usedColumns(cells, 4), 11);
+}
+
+}  // namespace
+}  // namespace zanto
