@@ -1,6 +1,8 @@
 #include "screen_view.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <string_view>
 
 namespace zanto {
 namespace {
@@ -8,6 +10,25 @@ namespace {
 bool isBlank(const Cell& cell) {
   const bool blankGlyph = cell.ch == ' ' || cell.ch == 0x00 || cell.ch == 0xFF;
   return blankGlyph && cell.attr.bg == 0 && !cell.attr.blink;
+}
+
+std::vector<std::string> wrapWords(std::string_view text, int width) {
+  std::vector<std::string> lines;
+  std::string line;
+  const auto room = static_cast<std::size_t>(std::max(width, 1));
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find(' '), text.size());
+    const std::string_view word = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (!line.empty() && line.size() + 1 + word.size() > room) {
+      lines.push_back(line);
+      line.clear();
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
 }
 
 }  // namespace
@@ -29,6 +50,15 @@ int firstShownRow(const ScreenCells& cells, int cursorRow, int terminalRows) {
   // restart screens' notes, the menus and their messages, a Zero entry.
   const bool lastRowInUse = usedColumns(cells, kScreenRows) > 0;
   return cursorRow == kScreenRows || (lastRowInUse && cursorRow != 1) ? 2 : 1;
+}
+
+std::vector<std::string> tooSmallLines(int terminalRows, int terminalColumns) {
+  const std::string message = "The screen is too small: it needs " +
+                              std::to_string(kScreenColumns) + " x " + std::to_string(kFewestRows) +
+                              ", it is " + std::to_string(terminalColumns) + " x " +
+                              std::to_string(terminalRows) +
+                              ". Make the window larger to go on; Ctrl-C leaves the program.";
+  return wrapWords(message, terminalColumns);
 }
 
 }  // namespace zanto

@@ -1,8 +1,10 @@
-// Which part of the program's 80 x 25 screen a terminal shows. Pure: the
-// backend draws it.
+// Which part of the program's 80 x 25 screen a terminal shows, and what it
+// shows instead when it is too small for that. Pure: the backend draws it.
 #pragma once
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "screen.h"
 
@@ -24,5 +26,8 @@ int usedColumns(const ScreenCells& cells, int row);
 // cursor is on row 25, or while row 25 holds anything and the cursor is not on
 // row 1; else row 1. The row of the cursor is always shown.
 int firstShownRow(const ScreenCells& cells, int cursorRow, int terminalRows);
+
+// The message for a terminal too small for the screen, word-wrapped to its width.
+std::vector<std::string> tooSmallLines(int terminalRows, int terminalColumns);
 
 }  // namespace zanto

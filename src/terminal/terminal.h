@@ -22,6 +22,8 @@ class TerminalUnavailable : public std::runtime_error {
 // must end: the terminal hung up (SIGHUP, end of input, a read error), or
 // SIGINT, SIGQUIT or SIGTERM arrived (128 + the signal).
 inline constexpr int kHangupStatus = 129;
+// Ctrl-C while the screen is too small to be seen ends the session as SIGINT would.
+inline constexpr int kInterruptStatus = 130;
 // runOnTerminal's status for an exception the program did not expect.
 inline constexpr int kInternalErrorStatus = 70;
 

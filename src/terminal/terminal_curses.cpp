@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <string>
 
@@ -79,6 +80,8 @@ struct CursorShapes {
   }
 };
 
+constexpr std::chrono::milliseconds kUnseenGrace{250};
+
 TerminalSession::State* gActive = nullptr;
 
 void restoreAtExit();
@@ -98,6 +101,10 @@ struct TerminalSession::State {
   // The screen's rows above the terminal's first row: 0, or 1 with 24 rows.
   int topRow = 0;
   KeyDecoder decoder{true};
+  std::deque<Key> held;  // keys typed while the screen could be seen, kept while it cannot
+  // Keys read while the screen is too small, and when: dropped once they are
+  // kUnseenGrace old, kept if the screen can be seen again before that.
+  std::deque<std::pair<Key, std::chrono::steady_clock::duration>> unseen;
   ScreenCells cells{};
   int cursorRow = 1, cursorColumn = 1;
   CursorShape cursor = CursorShape::hidden;
@@ -116,6 +123,8 @@ struct TerminalSession::State {
   short pairOf(const Attribute& attr) const;
   attr_t attributesOf(const Attribute& attr) const;
   void readInput(Arrival arrival);
+  void dropKeysWhileTooSmall(std::chrono::steady_clock::duration time);
+  std::optional<std::chrono::steady_clock::duration> nextUnseenDrop() const;
   [[noreturn]] void terminalGone();
 };
 
@@ -250,7 +259,28 @@ void TerminalSession::State::resize() {
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     resizeterm(size.ws_row, size.ws_col);
   }
+  const bool wasTooSmall = tooSmall;
   tooSmall = !screenFits(LINES, COLS);
+  // Keys typed while the screen could be seen are kept for when it can again,
+  // also those the terminal has sent and the program has not read yet.
+  if (tooSmall && !wasTooSmall) {
+    const auto time = std::chrono::steady_clock::now().time_since_epoch();
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    for (int reads = 0; reads < 16 && ::poll(&in, 1, 0) > 0 && (in.revents & POLLIN) != 0;
+         ++reads) {
+      char buffer[256];
+      const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+      // A failed read is found again by the next one, where it ends the session.
+      if (n <= 0) break;
+      decoder.feed(std::string_view(buffer, static_cast<std::size_t>(n)), time);
+    }
+    while (const auto key = decoder.take(time)) held.push_back(*key);
+  }
+  if (!tooSmall && wasTooSmall) {
+    dropKeysWhileTooSmall(std::chrono::steady_clock::now().time_since_epoch());
+    for (const auto& [key, when] : unseen) held.push_back(key);
+    unseen.clear();
+  }
   clearok(curscr, TRUE);
   erase();
   // Before the program's first screen there is nothing to draw but the
@@ -288,12 +318,16 @@ void TerminalSession::State::draw() {
 }
 
 void TerminalSession::State::drawTooSmall() {
-  char message[120];
-  std::snprintf(message, sizeof message,
-                "The screen is too small: it needs %d x %d, it is %d x %d.", kScreenColumns,
-                kFewestRows, COLS, LINES);
   erase();
-  mvwaddstr(stdscr, 0, 0, message);
+  // Ordinary text colours: pair 0 may be black on black.
+  const Attribute ordinary{};
+  wattr_set(stdscr, attributesOf(ordinary), pairOf(ordinary), nullptr);
+  int row = 0;
+  for (const std::string& line : tooSmallLines(LINES, COLS)) {
+    if (row >= LINES) break;
+    mvwaddnstr(stdscr, row++, 0, line.c_str(), COLS);
+  }
+  wattr_set(stdscr, A_NORMAL, 0, nullptr);
   curs_set(0);
   wnoutrefresh(stdscr);
   doupdate();
@@ -329,6 +363,26 @@ void TerminalSession::State::readInput(Arrival arrival) {
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
     terminalGone();
   }
+}
+
+// The user cannot see where keys would go: Ctrl-C leaves, every other key is
+// refused with a beep and forgotten, so that nothing unseen acts later.
+// A terminal may send a key typed just after the window grew before it tells
+// the new size: keys are dropped only after kUnseenGrace.
+void TerminalSession::State::dropKeysWhileTooSmall(std::chrono::steady_clock::duration time) {
+  while (const auto key = decoder.take(time)) {
+    if (*key == charKey(kCtrlC)) throw ProgramExit{kInterruptStatus};
+    unseen.emplace_back(*key, time);
+  }
+  while (!unseen.empty() && time - unseen.front().second >= kUnseenGrace) {
+    unseen.pop_front();
+    ::beep();
+  }
+}
+
+std::optional<std::chrono::steady_clock::duration> TerminalSession::State::nextUnseenDrop() const {
+  if (unseen.empty()) return std::nullopt;
+  return unseen.front().second + kUnseenGrace;
 }
 
 void TerminalSession::State::terminalGone() {
@@ -375,15 +429,19 @@ std::optional<Key> TerminalSession::readKey(std::optional<std::chrono::milliseco
   for (bool waited = false;; waited = true) {
     s.handleEvents();
     const auto time = now();
-    if (!s.tooSmall) {
-      if (auto key = s.decoder.take(time)) return key;
+    if (s.tooSmall) {
+      s.dropKeysWhileTooSmall(time);
+    } else if (!s.held.empty()) {
+      const Key key = s.held.front();
+      s.held.pop_front();
+      return key;
+    } else if (auto key = s.decoder.take(time)) {
+      return key;
     }
     if (waited && deadline && time >= *deadline) return std::nullopt;
-    // While the screen is too small keys wait unseen, and so does an Esc.
     auto until = deadline;
-    if (const auto decide = s.decoder.decideAt();
-        decide && !s.tooSmall && (!until || *decide < *until)) {
-      until = decide;
+    for (const auto decide : {s.decoder.decideAt(), s.nextUnseenDrop()}) {
+      if (decide && (!until || *decide < *until)) until = decide;
     }
     int waitMs = -1;
     if (until) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The calculator as a user's terminal shows it, in a private tmux server:
 #   rows24  every screen in an 80 x 24 window, the worked example read back;
+#   small   70 x 20 under TERM=xterm (8 colours): the size message, Ctrl-C;
 #   alt     Alt keys: ignored by a menu, refused with a beep by an entry.
-# Usage: program_screens_tmux_test.sh rows24|alt PROGRAM EXPECTED_ROWS
+# Usage: program_screens_tmux_test.sh rows24|small|alt PROGRAM EXPECTED_ROWS
 set -u
 check=$1
 program=$(realpath "$2")
@@ -119,6 +120,22 @@ rows24)
   tm send-keys -t t x
   wait_for -x "rc=0" || exit 1
   expect_given_back quit
+  ;;
+small)
+  start 70 20 xterm
+  wait_for "The screen is too small: it needs 80 x 24, it is 70 x 20." || exit 1
+  wait_for "Ctrl-C leaves the program." || exit 1
+  # Eight colours: 64 pairs make pair 0 black on black, so the message must
+  # name colours that differ (or none at all, the terminal's own).
+  sgr=$(tm capture-pane -p -e -t t | grep -m1 "too small")
+  fg=$(grep -o $'\e\\[3[0-9]m' <<<"${sgr%%The screen*}" | tail -1)
+  bg=$(grep -o $'\e\\[4[0-9]m' <<<"${sgr%%The screen*}" | tail -1)
+  [[ ${fg:3:1} != "${bg:3:1}" || -z $fg ]] ||
+    fail "the message is drawn in one colour on itself: $(printf %q "$sgr")"
+  [[ $fg != $'\e[30m' ]] || fail "the message is black: $(printf %q "$sgr")"
+  tm send-keys -t t C-c
+  wait_for -x "rc=130" || exit 1
+  expect_given_back "Ctrl-C while too small"
   ;;
 alt)
   target=t:0

@@ -179,18 +179,29 @@ resize_pause)
   [[ $(above_menu) == "$table" ]] || { fail "the table differs after the storm:"; screen; }
   ;;
 short)
+  # One column short: the message, keys typed unseen are dropped; Ctrl-C leaves.
   start_shell 24
   tm resize-window -t t -x 79 -y 24
   start_program
   wait_for "The screen is too small: it needs 80 x 24, it is 79 x 24."
-  tm send-keys -t t Abc  # held until the screen can be seen
-  sleep 0.2
+  tm send-keys -t t Abc  # dropped 250 ms after they came, unseen
+  sleep 0.4
   screen | grep -qF "Identifier" && fail "the program drew on a terminal too small for it"
   tm resize-window -t t -x 80 -y 24
-  wait_for "Identifier...........[Typical Firearm]  Abc"
+  wait_for "Identifier...........[Typical Firearm]"
+  sleep 0.2
+  screen | grep -qF "Abc" && fail "keys typed while the screen was too small were replayed"
   screen | grep -qF "too small" && fail "the size message stayed"
   tm send-keys -t t Enter .5 Enter
   wait_for "Ballistic coefficient.................  .500"
+  tm resize-window -t t -x 60 -y 20
+  wait_for "it needs 80 x 24, it is 60 x 20."
+  tm send-keys -t t C-c
+  if wait_report "Ctrl-C while too small"; then
+    [[ $status == 130 ]] || fail "Ctrl-C while too small: status $status, not 130"
+  fi
+  wait_for "rc=130"
+  expect_given_back "Ctrl-C while too small"
   ;;
 dumb)
   # A terminal that cannot place the cursor is refused like an unknown one.

@@ -92,16 +92,17 @@ glyphs)
 resize)
   start_shell tmux-256color C.UTF-8
   start_probe
+  tm send-keys -t "$target" z  # typed while the screen can be seen: kept
+  wait_for -x "Key 1: ch=122 scan=0"
   tm resize-window -t "$target" -x 70 -y 20
   wait_for "it needs 80 x 24, it is 70 x 20"
-  tm send-keys -t "$target" z  # held until the screen can be seen again
-  sleep 0.1
-  screen | grep -q "Key 1" && fail "a key was shown while the screen was too small"
+  tm send-keys -t "$target" z  # typed unseen: dropped after 250 ms, never replayed
+  sleep 0.4
   tm resize-window -t "$target" -x 100 -y 30
   wait_for "Terminal probe ready"
-  wait_for -x "Key 1: ch=122 scan=0"
   [[ $(screen | sed -n 25p) == "Bottom row"*"right end." ]] || fail "row 25 is not at the top left"
   screen | grep -qF "too small" && fail "the size message stayed"
+  screen | grep -qF "Key 2" && fail "a key typed while the screen was too small was replayed"
   tm resize-window -t "$target" -x 80 -y 25
   tm send-keys -t "$target" F5
   wait_for -x "Key 2: ch=0 scan=63"

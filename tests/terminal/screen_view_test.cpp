@@ -99,5 +99,20 @@ TEST(ScreenViewTest, UsedColumnsEndAtTheLastCellThatShows) {
   EXPECT_EQ(usedColumns(cells, 4), 11);
 }
 
+TEST(ScreenViewTest, TooSmallMessageNamesBothSizesAndTheWayOutWrappedToTheWidth) {
+  for (const int width : {79, 70, 20}) {
+    const std::string message =
+        "The screen is too small: it needs 80 x 24, it is " + std::to_string(width) +
+        " x 20. Make the window larger to go on; Ctrl-C leaves the program.";
+    const auto lines = tooSmallLines(20, width);
+    std::string joined;
+    for (const std::string& line : lines) {
+      EXPECT_LE(line.size(), static_cast<std::size_t>(width)) << line;
+      joined += (joined.empty() ? "" : " ") + line;
+    }
+    EXPECT_EQ(joined, message);
+  }
+}
+
 }  // namespace
 }  // namespace zanto
