@@ -40,10 +40,6 @@ class TerminalSession : public TerminalBackend, public Clock {
   void beep() override;
   std::chrono::steady_clock::duration now() override;
 
-  // The last row shown that holds the text, from the text on, without trailing
-  // blanks; "" when none does.
-  std::string shownText(std::string_view text) const;
-
   struct State;
 
  private:
@@ -52,10 +48,10 @@ class TerminalSession : public TerminalBackend, public Clock {
 };
 
 // Runs the program on the terminal and gives its exit status. The terminal is
-// given back before anything is written to standard error: why it could not
-// be opened (status 1); with status 255, the Illegal function call (from the
-// exception, or else from the screen, as the user's shell screen returns);
-// an unexpected exception (kInternalErrorStatus).
+// given back, with the program's last screen written on the user's own screen,
+// before anything is written to standard error: why it could not be opened
+// (status 1); an Illegal function call that the program let escape, which its
+// screen does not show (status 255); an unexpected exception (kInternalErrorStatus).
 int runOnTerminal(const std::function<int(TerminalSession&)>& program);
 
 }  // namespace zanto

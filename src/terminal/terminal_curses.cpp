@@ -21,10 +21,12 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console.h"
 #include "cp437.h"
 #include "key_decoder.h"
+#include "last_screen.h"
 #include "screen_view.h"
 #include "terminal.h"
 #include "terminal_restore.h"
@@ -80,6 +82,23 @@ struct CursorShapes {
   }
 };
 
+// The glyph of a byte as UTF-8.
+std::string utf8Glyph(std::uint8_t byte) {
+  const char32_t c = cp437ToUnicode(byte);
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
 constexpr std::chrono::milliseconds kUnseenGrace{250};
 
 TerminalSession::State* gActive = nullptr;
@@ -109,6 +128,13 @@ struct TerminalSession::State {
   int cursorRow = 1, cursorColumn = 1;
   CursorShape cursor = CursorShape::hidden;
   std::optional<char> acsPlusMinus;  // ± from the line-drawing set, without UTF-8
+  std::string lastScreen;
+
+  std::string composeLastScreen() const;
+
+  // The undo steps use the members below undo, which would be gone before
+  // undo's own destructor ran.
+  ~State() { undo.runAll(); }
 
   void takeOver();
   void setRawInput();
@@ -150,6 +176,9 @@ void TerminalSession::State::takeOver() {
       std::string("cannot use the terminal type '") + (term ? term : "") + "'";
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) throw TerminalUnavailable(unusable);
+  // Left for last: once curses has given the terminal back, what the program
+  // showed is written on the user's own screen.
+  undo.add([this] { terminal_signals::writeOut(lastScreen); });
   undo.add([screen] {
     endwin();
     delscreen(screen);
@@ -158,6 +187,7 @@ void TerminalSession::State::takeOver() {
   // the screen as one garbled stream.
   if (capability("cup").empty() && (capability("hpa").empty() || capability("vpa").empty()))
     throw TerminalUnavailable(unusable);
+  undo.add([this] { lastScreen = composeLastScreen(); });
   if (!utf8) acsPlusMinus = lineDrawingCharacter(capability("acsc"), kPlusMinusKey);
   gActive = this;
   undo.add([] { gActive = nullptr; });
@@ -354,6 +384,55 @@ void TerminalSession::State::setShape(CursorShape shape) {
   terminal_signals::writeOut(shape == CursorShape::halfBlock ? shapes.block : shapes.underline);
 }
 
+std::string TerminalSession::State::composeLastScreen() const {
+  const std::string plain = withoutPadding(capability("sgr0"));
+  const std::vector<std::string> message =
+      tooSmall ? tooSmallLines(LINES, COLS) : std::vector<std::string>();
+  const int firstRow = topRow + 1, lastRow = std::min(kScreenRows, topRow + LINES);
+  if (capability("rmcup").empty()) {
+    // No second screen: what the program showed is still there, and curses
+    // left the cursor on the bottom row. The prompt goes below the last text.
+    const int rows =
+        tooSmall ? static_cast<int>(message.size()) : lastScreenRows(cells, firstRow, lastRow);
+    const std::string cup = capability("cup");
+    if (rows >= LINES || cup.empty()) return plain + "\r\n";
+    return plain + withoutPadding(tiparm(cup.c_str(), rows, 0));
+  }
+  if (tooSmall) {
+    std::string out;
+    for (const std::string& line : message) out += line + "\r\n";
+    return out;
+  }
+  const std::string bold = withoutPadding(capability("bold")), blink = capability("blink"),
+                    reverse = capability("rev"), setaf = capability("setaf"),
+                    setab = capability("setab");
+  const std::string acsOn = capability("smacs"), acsOff = capability("rmacs");
+  LastScreenStyle style;
+  style.plain = plain;
+  style.attributeOn = [&](const Attribute& attr) {
+    std::string on;
+    if (attr.fg >= 8) on += bold;
+    if (attr.blink) on += blink;
+    if (colours == ColourMode::none) {
+      if (attr.bg != 0) on += reverse;
+      return on;
+    }
+    const int bright = colours == ColourMode::sixteen ? (attr.fg & 8) : 0;
+    if (!setaf.empty()) on += tiparm(setaf.c_str(), kPcToCurses[attr.fg & 7u] + bright);
+    if (!setab.empty()) on += tiparm(setab.c_str(), kPcToCurses[attr.bg & 7u]);
+    return on;
+  };
+  style.glyph = [&](std::uint8_t byte) {
+    if (utf8) return utf8Glyph(byte);
+    if (byte == 0xF1 && acsPlusMinus) return acsOn + *acsPlusMinus + acsOff;
+    return std::string(1, cp437ToAscii(byte));
+  };
+  // Without xenl a terminal 80 wide has moved to the next row by itself.
+  style.lineEndAfterFullRow =
+      COLS != kScreenColumns || tigetflag("am") <= 0 || tigetflag("xenl") > 0;
+  return renderLastScreen(cells, firstRow, lastRow, style);
+}
+
 void TerminalSession::State::readInput(Arrival arrival) {
   char buffer[256];
   const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
@@ -474,21 +553,6 @@ std::chrono::steady_clock::duration TerminalSession::now() {
   return std::chrono::steady_clock::now().time_since_epoch();
 }
 
-std::string TerminalSession::shownText(std::string_view text) const {
-  for (int row = kScreenRows; row >= 1; --row) {
-    std::string line;
-    for (int col = 0; col < kScreenColumns; ++col) {
-      line += static_cast<char>(
-          state_->cells[static_cast<std::size_t>((row - 1) * kScreenColumns + col)].ch);
-    }
-    if (const auto at = line.find(text); at != std::string::npos) {
-      line.erase(line.find_last_not_of(' ') + 1);
-      return line.substr(at);
-    }
-  }
-  return {};
-}
-
 int runOnTerminal(const std::function<int(TerminalSession&)>& program) {
   static constexpr std::string_view kIllegal = "Illegal function call";
   std::string failure;
@@ -497,7 +561,6 @@ int runOnTerminal(const std::function<int(TerminalSession&)>& program) {
     auto session = TerminalSession::open();
     try {
       status = program(*session);
-      if (status == 255) failure = session->shownText(kIllegal);
     } catch (const ProgramExit& exit) {
       status = exit.status;
     } catch (const IllegalFunctionCall& error) {

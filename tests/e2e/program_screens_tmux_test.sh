@@ -2,8 +2,9 @@
 # The calculator as a user's terminal shows it, in a private tmux server:
 #   rows24  every screen in an 80 x 24 window, the worked example read back;
 #   small   70 x 20 under TERM=xterm (8 colours): the size message, Ctrl-C;
+#   last    the last screen above the shell prompt after Quit and *Break*;
 #   alt     Alt keys: ignored by a menu, refused with a beep by an entry.
-# Usage: program_screens_tmux_test.sh rows24|small|alt PROGRAM EXPECTED_ROWS
+# Usage: program_screens_tmux_test.sh rows24|small|last|alt PROGRAM EXPECTED_ROWS
 set -u
 check=$1
 program=$(realpath "$2")
@@ -34,6 +35,9 @@ expect_given_back() {
   tm send-keys -t t "stty -g | cmp -s - $work/before && echo SETTINGS-KEPT-\$((6*7)) || echo SETTINGS-CHANGED" Enter
   wait_for "SETTINGS-KEPT-42" || echo "  ($1)"
 }
+# The last row of text on the pane and the row below it, where the shell
+# said the status.
+last_text_and_prompt() { screen | grep -B1 -x "rc=[0-9]*" | tail -2; }
 next_menu="Next: [C]hange [P]rint [Q]uit"
 change_menu="Change: [M]etro [R]ange [Z]ero re[S]tart [ESC]"
 
@@ -113,12 +117,14 @@ rows24)
   expect_row 3 "Input New Metro Information" "metro re-entry"
   tm send-keys -t t Enter Enter Enter
   wait_for -x "$next_menu" || exit 1
-  # Quit: the exit screen.
+  # Quit: the exit screen, then the last screen above the prompt.
   tm send-keys -t t q
   wait_for -x "...press any key" || exit 1
   expect_row 2 "│  Thanks for trying ZANTO LITE!   │" "exit screen"
   tm send-keys -t t x
   wait_for -x "rc=0" || exit 1
+  [[ $(last_text_and_prompt) == $'...press any key\nrc=0' ]] ||
+    { fail "the exit screen did not stay above the prompt:"; screen; }
   expect_given_back quit
   ;;
 small)
@@ -136,6 +142,35 @@ small)
   tm send-keys -t t C-c
   wait_for -x "rc=130" || exit 1
   expect_given_back "Ctrl-C while too small"
+  ;;
+last)
+  # *Break* at the identifier: the entry with *Break* stays, the prompt below.
+  start 80 25
+  wait_for -x "Identifier...........[Typical Firearm]" || exit 1
+  tm send-keys -t t -l Te; tm send-keys -t t C-c
+  wait_for -x "rc=0" || exit 1
+  # The whole screen stays: the entry on row 8 down to the note on row 25.
+  screen | grep -qxF "Identifier...........[Typical Firearm]  Te*Break*" &&
+    [[ $(last_text_and_prompt) == *"Contact author if ZANTLITE.DOC or README.DOC is missing."$'\nrc=0' ]] ||
+    { fail "*Break* did not stay above the prompt:"; screen; }
+  expect_given_back "*Break*"
+  # *Break* at the Zero entry: the table, its colours and the entry stay.
+  tm send-keys -t t "clear; $program; echo \"rc=\$?\"" Enter
+  wait_for -x "Identifier...........[Typical Firearm]" || exit 1
+  tm send-keys -t t Enter .5 Enter 150 Enter y Enter 2800 Enter
+  wait_for -x "$next_menu" || exit 1
+  tm send-keys -t t c z
+  wait_for "Zero @" || exit 1
+  tm send-keys -t t -l 30; tm send-keys -t t C-c
+  wait_for -x "rc=0" || exit 1
+  diff <(screen | head -22 | sed 's/ *$//') <(sed 's/ *$//' "$expected") ||
+    fail "after *Break* at the Zero entry the table differs from the worked example"
+  [[ $(last_text_and_prompt) == *"Zero @ 30*Break*"$'\nrc=0' ]] ||
+    { fail "the Zero entry did not stay above the prompt:"; screen; }
+  # The identifier is emphasis: bright and bold, as the program drew it.
+  tm capture-pane -p -e -t t | head -1 | grep -qF $'\e[1m' ||
+    fail "the last screen lost its colours: $(tm capture-pane -p -e -t t | head -1 | cat -v)"
+  expect_given_back "*Break* at the Zero entry"
   ;;
 alt)
   target=t:0

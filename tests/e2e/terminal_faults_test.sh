@@ -136,6 +136,13 @@ signals)
     kill "-$sig" "$pid"
     want=$((128 + $(kill -l "$sig")))
     wait_for "rc=$want" || echo "  ($sig in the $where)"
+    # The last screen stays above the prompt.
+    case $where in
+      entry) last="]  Te" ;;
+      menu) last="Next: [C]hange [P]rint [Q]uit" ;;
+      pause) last="* Cannot Print *" ;;
+    esac
+    screen | grep -qF "$last" || { fail "$sig: the last screen did not stay:"; screen; }
     expect_given_back "$sig in the $where"
     tm kill-session -t t
   done

@@ -147,8 +147,11 @@ settings | signals)
     tm send-keys -t "$target" "clear; $probe; echo \"rc=\$?\"" Enter
     wait_for "Terminal probe ready"
     tm send-keys -t "$target" X
-    wait_for -x "Illegal function call in the screen's text"
     wait_for -x "rc=255"
+    # The last screen stays, with the prompt below it.
+    screen | grep -qx "Illegal function call in the screen's text" &&
+      screen | grep -A1 "^Bottom row" | grep -qx "rc=255" ||
+      { fail "the last screen did not stay above the prompt:"; screen; }
     tm send-keys -t "$target" "clear; $probe >/dev/null; echo \"rc=\$?\"" Enter
     wait_for "zanto-lite: standard output is not a terminal"
     wait_for -x "rc=1"
