@@ -15,22 +15,6 @@ namespace {
 constexpr std::optional<NamedKey> kNone;
 using KeyName = std::optional<NamedKey>;
 
-// The PC keyboard's rows whose Alt scan codes run on from the first key's, as
-// typed plain and with Shift (Alt takes no notice of Shift).
-struct AltRow {
-  std::string_view plain, shifted;
-  std::uint8_t firstScan;
-};
-constexpr std::array<AltRow, 4> kAltRows = {{
-    {"qwertyuiop[]", "QWERTYUIOP{}", 0x10},
-    {"asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E},
-    {"\\zxcvbnm,./", "|ZXCVBNM<>?", 0x2B},
-    {"1234567890-=", "!@#$%^&*()_+", 0x78},
-}};
-// Alt with Backspace (both bytes terminals send for it), Enter and Tab.
-constexpr std::array<std::pair<std::uint8_t, std::uint8_t>, 4> kAltControls = {
-    {{0x7F, 0x0E}, {0x08, 0x0E}, {0x0D, 0x1C}, {0x09, 0xA5}}};
-
 // CSI n ~ (and the rxvt forms n ^, n $, n @), indexed by n.
 // clang-format off
 constexpr std::array<KeyName, 25> kTildeKeys = {
@@ -175,19 +159,6 @@ DecodeStep decodeUtf8(std::string_view bytes, bool expired) {
 }
 
 }  // namespace
-
-std::optional<std::uint8_t> altScanCode(std::uint8_t ch) {
-  for (const AltRow& row : kAltRows) {
-    for (std::string_view keys : {row.plain, row.shifted}) {
-      if (const auto at = keys.find(static_cast<char>(ch)); at != std::string_view::npos)
-        return static_cast<std::uint8_t>(row.firstScan + at);
-    }
-  }
-  for (const auto& [control, scanCode] : kAltControls) {
-    if (control == ch) return scanCode;
-  }
-  return std::nullopt;
-}
 
 DecodeStep decodeKey(std::string_view bytes, bool expired, bool utf8, bool alt) {
   if (bytes.empty()) return {};

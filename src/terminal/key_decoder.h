@@ -31,9 +31,6 @@ struct DecodeStep {
 // the Alt scan code); otherwise they stay Esc and the character.
 DecodeStep decodeKey(std::string_view bytes, bool expired, bool utf8, bool alt = false);
 
-// The PC keyboard's scan code for the character's key held with Alt, if it has one.
-std::optional<std::uint8_t> altScanCode(std::uint8_t ch);
-
 // How bytes reached the program. A terminal sends Alt and a key as Esc and the
 // key in one write, which arrives in one read while the program waits for it;
 // bytes that piled up while it was busy may hold an Esc and a letter typed
