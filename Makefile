@@ -1,12 +1,13 @@
 # make run   - install what is missing, build, start the calculator
-# make test  - install what is missing, build, run every test
+# make check - install what is missing, build, run every test (what CI runs)
+# make test  - the main suite only: unit, whole-program and tmux tests
 # make package - the Debian package zanto-lite_VERSION_ARCH.deb in $(PACKAGE_BUILD)
 BUILD ?= build
 PACKAGE_BUILD ?= build-package
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure run test bench install package clean
+.PHONY: all deps configure run test check bench install package clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -22,6 +23,21 @@ run: all
 
 test: all
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# Every test, warnings as errors: the format, the main suite, the tests that
+# need no terminal for 64-bit Arm and 32-bit x86 under qemu-user, the browser
+# build (its wasm benchmark not built), each fuzz target for a bounded time from
+# its seeds, the Debian package, and the suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer (last, so the run ends on its summary).
+check: deps
+	scripts/check-format
+	$(MAKE) test CMAKE_FLAGS="-DZANTO_WERROR=ON"
+	scripts/cross-test
+	$(MAKE) web-test WEB_CMAKE_FLAGS="-DZANTO_WERROR=ON -DZANTO_BUILD_BENCH=OFF"
+	scripts/fuzz
+	scripts/package-test
+	$(MAKE) test BUILD=build-asan \
+	  CMAKE_FLAGS="-DZANTO_WERROR=ON -DZANTO_SANITIZE=address,undefined -DZANTO_BUILD_BENCH=OFF"
 
 bench: all
 	cmake --build $(BUILD) --target run-benchmarks
