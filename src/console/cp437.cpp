@@ -90,23 +90,32 @@ std::string cp437FromUtf8(std::string_view utf8) {
   return out;
 }
 
+void appendUtf8(std::string& out, char32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
 std::string cp437ToUtf8Text(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 8);
   for (const char c : bytes) {
     const auto byte = static_cast<std::uint8_t>(c);
-    const char32_t code = byte < 0x20 ? byte : cp437ToUnicode(byte);
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
+    appendUtf8(out, byte < 0x20 ? byte : cp437ToUnicode(byte));
   }
+  return out;
+}
+
+std::string cp437ToUtf8Glyphs(std::string_view bytes) {
+  std::string out;
+  for (const char c : bytes) appendUtf8(out, cp437ToUnicode(static_cast<std::uint8_t>(c)));
   return out;
 }
 

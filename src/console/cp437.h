@@ -31,5 +31,9 @@ std::string cp437FromUtf8(std::string_view utf8);
 // but the bytes below 0x20 stay themselves, since on paper CR, LF and FF move
 // the paper rather than show a glyph.
 std::string cp437ToUtf8Text(std::string_view bytes);
+// Every byte as its glyph in UTF-8, control bytes included, as the screen shows them.
+std::string cp437ToUtf8Glyphs(std::string_view bytes);
+// A code point of the Basic Multilingual Plane (every glyph of the table) as UTF-8.
+void appendUtf8(std::string& out, char32_t code);
 
 }  // namespace zanto

@@ -9,28 +9,6 @@ EM_JS(void, page_print, (const char* text), { zantoPage.print(UTF8ToString(text)
 #endif
 
 namespace zanto {
-namespace {
-
-void appendUtf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
-}  // namespace
-
-std::string glyphsUtf8(std::string_view bytes) {
-  std::string text;
-  for (const char c : bytes) appendUtf8(text, cp437ToUnicode(static_cast<std::uint8_t>(c)));
-  return text;
-}
 
 bool WebPrinter::begin() {
   bytes_.clear();

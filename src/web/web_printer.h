@@ -3,15 +3,11 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "printer_port.h"
 #include "printer_sink.h"
 
 namespace zanto {
-
-// Each byte's code page 437 glyph, in UTF-8.
-std::string glyphsUtf8(std::string_view bytes);
 
 class WebPrinter : public PrinterSink, public PrinterPort {
  public:

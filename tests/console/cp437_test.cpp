@@ -70,5 +70,9 @@ TEST(Cp437Test, PrintedTextKeepsControlsAndTurnsEveryOtherByteIntoItsGlyph) {
   EXPECT_EQ(cp437ToUtf8Text(controls), controls);
 }
 
+TEST(Cp437Test, GlyphsOfControlBytesAndBoxDrawing) {
+  EXPECT_EQ(cp437ToUtf8Glyphs("\x01\xC4\xB3 a"), "\u263A\u2500\u2502 a");
+}
+
 }  // namespace
 }  // namespace zanto

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console.h"
+#include "cp437.h"
 #include "program.h"
 #include "scripted_backend.h"
 #include "web_printer.h"
@@ -72,7 +73,8 @@ int main() {
   }
   std::string rows;
   for (int row = 1; row <= zanto::kScreenRows; ++row) {
-    rows += (row > 1 ? "," : "") + jsonString(zanto::glyphsUtf8(console.screen().rowText(row)));
+    rows +=
+        (row > 1 ? "," : "") + jsonString(zanto::cp437ToUtf8Glyphs(console.screen().rowText(row)));
   }
   std::string tables;
   for (const std::string& session : printer.sessions)

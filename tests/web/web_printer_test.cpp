@@ -19,9 +19,5 @@ TEST(WebPrinter, IsAlwaysReadyAndTakesEveryByte) {
   EXPECT_TRUE(printer.end());
 }
 
-TEST(WebPrinter, GlyphsOfControlBytesAndBoxDrawing) {
-  EXPECT_EQ(glyphsUtf8("\x01\xC4\xB3 a"), "\u263A\u2500\u2502 a");
-}
-
 }  // namespace
 }  // namespace zanto
