@@ -11,6 +11,8 @@
 namespace zanto {
 
 using ScreenCells = std::array<Cell, kScreenRows * kScreenColumns>;
+// The screen's cells, row by row: what the terminal keeps of each present.
+ScreenCells cellsOf(const Screen& screen);
 
 // The screen is usable from 80 x 24 on: a terminal one row short shows 24 of
 // its rows.

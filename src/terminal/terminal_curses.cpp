@@ -82,23 +82,6 @@ struct CursorShapes {
   }
 };
 
-// The glyph of a byte as UTF-8.
-std::string utf8Glyph(std::uint8_t byte) {
-  const char32_t c = cp437ToUnicode(byte);
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
-
 constexpr std::chrono::milliseconds kUnseenGrace{250};
 
 TerminalSession::State* gActive = nullptr;
@@ -423,7 +406,11 @@ std::string TerminalSession::State::composeLastScreen() const {
     return on;
   };
   style.glyph = [&](std::uint8_t byte) {
-    if (utf8) return utf8Glyph(byte);
+    if (utf8) {
+      std::string glyph;
+      appendUtf8(glyph, cp437ToUnicode(byte));
+      return glyph;
+    }
     if (byte == 0xF1 && acsPlusMinus) return acsOn + *acsPlusMinus + acsOff;
     return std::string(1, cp437ToAscii(byte));
   };
@@ -488,12 +475,7 @@ TerminalSession::~TerminalSession() = default;
 
 void TerminalSession::present(const Screen& screen, CursorShape cursor) {
   state_->handleEvents();
-  for (int row = 1; row <= kScreenRows; ++row) {
-    for (int col = 1; col <= kScreenColumns; ++col) {
-      state_->cells[static_cast<std::size_t>((row - 1) * kScreenColumns + col - 1)] =
-          screen.cell(row, col);
-    }
-  }
+  state_->cells = cellsOf(screen);
   state_->cursorRow = screen.row();
   state_->cursorColumn = screen.column();
   state_->cursor = cursor;

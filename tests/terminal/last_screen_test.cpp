@@ -7,16 +7,6 @@
 namespace zanto {
 namespace {
 
-ScreenCells cellsOf(const Screen& screen) {
-  ScreenCells cells{};
-  for (int row = 1; row <= kScreenRows; ++row) {
-    for (int col = 1; col <= kScreenColumns; ++col) {
-      cells[static_cast<std::size_t>((row - 1) * kScreenColumns + col - 1)] = screen.cell(row, col);
-    }
-  }
-  return cells;
-}
-
 // Attributes as <fg/bg>, blinking as <fg/bg*>, plain as |, glyphs as ASCII.
 LastScreenStyle markedStyle(bool lineEndAfterFullRow = true) {
   return {[](const Attribute& a) {

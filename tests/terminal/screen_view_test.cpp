@@ -8,16 +8,6 @@
 namespace zanto {
 namespace {
 
-ScreenCells cellsOf(const Screen& screen) {
-  ScreenCells cells{};
-  for (int row = 1; row <= kScreenRows; ++row) {
-    for (int col = 1; col <= kScreenColumns; ++col) {
-      cells[static_cast<std::size_t>((row - 1) * kScreenColumns + col - 1)] = screen.cell(row, col);
-    }
-  }
-  return cells;
-}
-
 // A screen whose row 25 holds the text in the colours, or nothing.
 ScreenCells withLastRow(std::string_view text, int fg = 7, int bg = 0) {
   Screen screen;
