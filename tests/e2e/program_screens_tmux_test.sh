@@ -40,6 +40,20 @@ expect_given_back() {
 last_text_and_prompt() { screen | grep -B1 -x "rc=[0-9]*" | tail -2; }
 next_menu="Next: [C]hange [P]rint [Q]uit"
 change_menu="Change: [M]etro [R]ange [Z]ero re[S]tart [ESC]"
+# At the identifier: keep it, type coefficient and weight, standard air, the
+# range (empty: the default) and the velocity, waiting for each prompt.
+type_load() {
+  tm send-keys -t t Enter; tm send-keys -t t -l "$1"; tm send-keys -t t Enter
+  tm send-keys -t t -l "$2"; tm send-keys -t t Enter
+  wait_for "Standard metro conditions?" || exit 1
+  tm send-keys -t t y
+  wait_for "Maximum range in yards" || exit 1
+  [[ -z $3 ]] || tm send-keys -t t -l "$3"
+  tm send-keys -t t Enter
+  wait_for "Muzzle velocity, feet per second" || exit 1
+  tm send-keys -t t -l "$4"; tm send-keys -t t Enter
+  wait_for -x "$next_menu" || exit 1
+}
 
 case $check in
 rows24)
@@ -48,15 +62,8 @@ rows24)
   wait_for -x "Identifier...........[Typical Firearm]" || exit 1
   expect_row 7 "Identifier...........[Typical Firearm]" title
   expect_row 24 "           Contact author if ZANTLITE.DOC or README.DOC is missing." title
-  tm send-keys -t t Enter; tm send-keys -t t -l .5; tm send-keys -t t Enter
-  tm send-keys -t t -l 150; tm send-keys -t t Enter
-  wait_for "Standard metro conditions?" || exit 1
-  tm send-keys -t t y
-  wait_for "Maximum range in yards" && tm send-keys -t t Enter
-  wait_for "Muzzle velocity, feet per second" || exit 1
-  tm send-keys -t t -l 2800; tm send-keys -t t Enter
+  type_load .5 150 "" 2800
   # The worked example: no extra line, the menu on row 23, rows 1 to 24 shown.
-  wait_for -x "$next_menu" || exit 1
   diff <(screen | head -22 | sed 's/ *$//') <(sed 's/ *$//' "$expected") ||
     fail "the table on the 80 x 24 pane differs from the worked example"
   expect_row 23 "$next_menu" "worked example"
@@ -81,12 +88,7 @@ rows24)
   wait_for -x "Identifier...........[Typical Firearm]" || exit 1
   expect_row 24 "      ZANTO Lite's \"big brother\" lets you change one data item at a time!" restart
   # Two extra lines (two rows whose time wraps): the menu on row 25, rows 2 to 25 shown.
-  tm send-keys -t t Enter; tm send-keys -t t -l .06; tm send-keys -t t Enter
-  tm send-keys -t t -l 20; tm send-keys -t t Enter
-  wait_for "Standard metro conditions?" && tm send-keys -t t y
-  wait_for "Maximum range in yards" && tm send-keys -t t -l 1000 && tm send-keys -t t Enter
-  wait_for "Muzzle velocity, feet per second" && tm send-keys -t t -l 2000 && tm send-keys -t t Enter
-  wait_for -x "$next_menu" || exit 1
+  type_load .06 20 1000 2000
   expect_row 24 "$next_menu" "two extra lines"
   [[ $(pane_row 1) == "        Ballistic coefficient .060,"* ]] ||
     fail "two extra lines: pane row 1 is '$(pane_row 1)'"
@@ -102,12 +104,7 @@ rows24)
   # Three or more extra lines scroll the table; the menu stays on row 25.
   tm send-keys -t t s
   wait_for -x "Identifier...........[Typical Firearm]" || exit 1
-  tm send-keys -t t Enter; tm send-keys -t t -l .05; tm send-keys -t t Enter
-  tm send-keys -t t -l 20; tm send-keys -t t Enter
-  wait_for "Standard metro conditions?" && tm send-keys -t t y
-  wait_for "Maximum range in yards" && tm send-keys -t t -l 1000 && tm send-keys -t t Enter
-  wait_for "Muzzle velocity, feet per second" && tm send-keys -t t -l 500 && tm send-keys -t t Enter
-  wait_for -x "$next_menu" || exit 1
+  type_load .05 20 1000 500
   expect_row 24 "$next_menu" "three or more extra lines"
   expect_row 23 "$(printf '=%.0s' {1..80})" "three or more extra lines"
   # Metro re-entry: rows 1 to 24, the heading on row 3.

@@ -28,17 +28,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Ms = std::chrono::duration<double, std::milli>;
 
-std::string outputOf(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-      out.append(buffer, n);
-    ::pclose(pipe);
-  }
-  return out;
-}
-
 class Tmux {
  public:
   Tmux() : socket_("zanto-print-" + std::to_string(::getpid())) {}
@@ -53,7 +42,7 @@ class Tmux {
   void type(const std::string& text) const { run("send-keys -t calc -l '" + text + "'"); }
   void key(const std::string& name) const { run("send-keys -t calc " + name); }
   std::string screen() const {
-    return outputOf("tmux -L " + socket_ + " -f /dev/null capture-pane -p -t calc");
+    return commandOutput("tmux -L " + socket_ + " -f /dev/null capture-pane -p -t calc");
   }
   bool waitFor(const std::string& text) const {
     const auto deadline = Clock::now() + std::chrono::seconds(10);

@@ -196,23 +196,12 @@ void PrivateSpooler::writeConfiguration(int rawPort) {
 
 namespace {
 
-std::string outputOf(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-      out.append(buffer, n);
-    ::pclose(pipe);
-  }
-  return out;
-}
-
 // Runs "TOOL FILE ARGUMENTS" on the document written to a file.
 std::string pdfTool(const std::string& pdf, const std::string& tool, const std::string& arguments) {
   const ScratchDir scratch;
   const std::string file = scratch.file("document.pdf");
   std::ofstream(file, std::ios::binary) << pdf;
-  return outputOf(tool + " " + file + " " + arguments + " 2>/dev/null");
+  return commandOutput(tool + " " + file + " " + arguments + " 2>/dev/null");
 }
 
 }  // namespace
