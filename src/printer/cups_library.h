@@ -27,6 +27,23 @@ struct CupsLibrary {
   decltype(&::cupsWriteRequestData) writeRequestData;
   decltype(&::cupsFinishDocument) finishDocument;
   decltype(&::cupsCancelJob2) cancelJob2;
+  // The page and the formats a queue reports, and the state of a job.
+  decltype(&::cupsCopyDestInfo) copyDestInfo;
+  decltype(&::cupsFreeDestInfo) freeDestInfo;
+  decltype(&::cupsFindDestDefault) findDestDefault;
+  decltype(&::cupsFindDestSupported) findDestSupported;
+  decltype(&::cupsGetDestMediaByName) getDestMediaByName;
+  decltype(&::pwgMediaForPPD) pwgMediaForPPD;
+  decltype(&::ippGetCount) ippGetCount;
+  decltype(&::ippGetString) ippGetString;
+  decltype(&::ippGetInteger) ippGetInteger;
+  decltype(&::ippFindAttribute) ippFindAttribute;
+  decltype(&::ippNewRequest) ippNewRequest;
+  decltype(&::ippAddString) ippAddString;
+  decltype(&::ippAddInteger) ippAddInteger;
+  decltype(&::ippDelete) ippDelete;
+  decltype(&::cupsDoRequest) doRequest;
+  decltype(&::cupsUser) user;
 };
 
 // The shared object's name as the runtime library package installs it (the

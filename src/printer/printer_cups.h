@@ -4,6 +4,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "cups_library.h"
 #include "printer.h"
@@ -14,15 +16,65 @@ struct CupsOptions {
   std::string queue;          // empty: the default destination
   int probeTimeoutMs = 1000;  // to connect, and for each answer of the probe
   int submitTimeoutMs = 5000;
+  // After the document is handed over the job is followed for at most
+  // followMs, and "* Printing *" stands for at least showMs, whatever the
+  // outcome: a failing filter shows within the first second, a good print
+  // ends as soon as the job is completed.
+  int showMs = 1000;
+  int followMs = 3000;
   std::string library = std::string(kCupsLibraryName);  // loaded at the first probe or job
 };
 
-// isReady: the library loads, the destination exists, is not stopped and
-// accepts jobs, answered in time. A raw queue's job holds exactly what a
-// device file would have received: the probe's two blanks and the table's
-// bytes. Any other queue renders what it is given for its printer, so it
-// gets the same text as text/plain in UTF-8 (see printedText).
+// isReady: the library loads, the destination exists, is not stopped,
+// accepts jobs and reports no condition that stops it printing
+// (reasonsLetPrint), answered in time. A raw or text-only queue's job holds
+// exactly what a device file would have received: the probe's two blanks and
+// the table's bytes. A page printer's queue gets the same text as text/plain
+// in UTF-8 (see printedText), laid out for its page (textLayoutOptions). Every
+// job carries the destination's own options too, which win. The table fails
+// when the job is refused, or stops, is aborted or canceled, or its printer
+// stops while it is followed; a failed job is canceled.
 Printer makeCupsPrinter(CupsOptions options);
+
+using JobOptions = std::vector<std::pair<std::string, std::string>>;
+
+// A page as the spooler reports it, in hundredths of a millimetre: its size
+// and the margin it cannot print on each side.
+struct PageArea {
+  int width = 0;
+  int length = 0;
+  int left = 0;
+  int right = 0;
+  int top = 0;
+  int bottom = 0;
+};
+
+// The text filter's settings that put the report's 80 columns and a table's
+// lines on that page, every character inside its printable area: margins in
+// points (a quarter inch at least, since queues that claim none still have
+// printers with an edge they cannot reach), then 10 characters and 6 lines to
+// the inch where 80 columns fit, 12 and 7 where they do not, finer still on a
+// narrower page.
+JobOptions textLayoutOptions(const PageArea& page);
+
+// Whether a queue's printer-state-reasons (a comma-separated list) let it
+// print now: an -error reason, or one of the conditions a printer stands
+// still for (paper out or needed, a jam, a door or cover open, off line,
+// shut down, paused), stop it; -warning and -report reasons do not.
+bool reasonsLetPrint(std::string_view reasons);
+
+enum class QueueKind {
+  raw,       // no driver: jobs reach the device unchanged
+  textOnly,  // a driver for a printer of plain text, which takes the line printer's bytes
+  page,      // a driver that renders text on pages
+  unusable,  // takes neither text nor the line printer's bytes
+};
+
+// From the queue's make and model and the document formats it accepts. A
+// raw queue accepts every format, so only its make and model tell it. A
+// driver that accepts text but neither PDF nor PostScript ends at a printer
+// of text.
+QueueKind queueKind(std::string_view makeAndModel, const std::vector<std::string>& formats);
 
 // The document a queue with a driver receives for the bytes of one job: the
 // glyph of every code-page byte in UTF-8, line ends kept. A form feed that

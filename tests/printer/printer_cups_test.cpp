@@ -9,9 +9,16 @@
 #include "scratch_files.h"
 #include "support/private_spooler.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
+
+#include "cp437.h"
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
@@ -49,18 +56,41 @@ class Spooler : public ::testing::Test {
     listener = new Listener;
     pdfListener = new Listener;
     psListener = new Listener;
+    pageListener = new Listener;
+    spareListener = new Listener;
     spooler = new PrivateSpooler(cupsd, listener->port());
-    if (spooler->waitUntilAnswering())
-      driverQueues = spooler->addDriverQueue("pdf", kPdfDriver, pdfListener->port()) &&
-                     spooler->addDriverQueue("ps", kPostScriptDriver, psListener->port());
+    if (!spooler->waitUntilAnswering()) return;
+    driverQueues = spooler->addDriverQueue("pdf", kPdfDriver, pdfListener->port()) &&
+                   spooler->addDriverQueue("ps", kPostScriptDriver, psListener->port());
+    // The page sizes and printers of an office, each queue printing to the
+    // page listener; a text-only printer; printers whose filter reports paper
+    // out, or fails.
+    const int page = pageListener->port();
+    const std::string paper = spooler->addFile(
+        "paper-out", "#!/bin/sh\necho 'STATE: +media-empty-error' >&2\ncat\n", 0755);
+    const std::string broken = spooler->addFile(
+        "broken", "#!/bin/sh\ncat >/dev/null\necho 'ERROR: out of order' >&2\nexit 1\n", 0755);
+    officeQueues = driverQueues &&
+                   spooler->addDriverQueue("pdf-a4", kPdfDriver, page, "PageSize=A4") &&
+                   spooler->addDriverQueue("pdf-letter", kPdfDriver, page, "PageSize=Letter") &&
+                   spooler->addDriverQueue("ps-a4", kPostScriptDriver, page, "PageSize=A4") &&
+                   spooler->addDriverQueue("pdf-edge", spooler->pdfDriverWithoutMargins(), page,
+                                           "PageSize=A4") &&
+                   spooler->addDriverQueue("text", kTextOnlyDriver, spareListener->port()) &&
+                   spooler->addDriverQueue("paper", spooler->pdfDriverWithFilter(paper),
+                                           spareListener->port()) &&
+                   spooler->addDriverQueue("broken", spooler->pdfDriverWithFilter(broken),
+                                           spareListener->port());
   }
   static void TearDownTestSuite() {
     delete spooler;
+    delete spareListener;
+    delete pageListener;
     delete psListener;
     delete pdfListener;
     delete listener;
     spooler = nullptr;
-    psListener = pdfListener = listener = nullptr;
+    spareListener = pageListener = psListener = pdfListener = listener = nullptr;
   }
   void SetUp() override {
     if (spooler == nullptr)
@@ -74,11 +104,17 @@ class Spooler : public ::testing::Test {
                               << spooler->log();
   }
 
+  void needOfficeQueues() const {
+    ASSERT_NO_FATAL_FAILURE(needDriverQueues());
+    ASSERT_TRUE(officeQueues) << spooler->log();
+  }
+
   static CupsOptions queue(const char* name) {
     CupsOptions options;
     options.queue = name;
     options.probeTimeoutMs = 500;
     options.submitTimeoutMs = 2000;
+    options.showMs = 0;  // the message's least time is the program's, not the tests'
     return options;
   }
   static void adminOk(const char* tool, const char* queue) {
@@ -89,8 +125,11 @@ class Spooler : public ::testing::Test {
   static inline Listener* listener = nullptr;  // of the raw queues
   static inline Listener* pdfListener = nullptr;
   static inline Listener* psListener = nullptr;
+  static inline Listener* pageListener = nullptr;   // of the office queues
+  static inline Listener* spareListener = nullptr;  // of the text-only and failing ones
   static inline PrivateSpooler* spooler = nullptr;
   static inline bool driverQueues = false;
+  static inline bool officeQueues = false;
   ScratchDir scratch;
   std::string standIn = scratch.file("printer.txt");
 };
@@ -175,7 +214,7 @@ int nonEmptyLines(const std::string& text) {
   int lines = 0;
   std::size_t start = 0;
   for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-    if (text.find_first_not_of(" \f", start) < end) ++lines;
+    if (text.find_first_not_of(" \f\r", start) < end) ++lines;
   return lines;
 }
 
@@ -208,6 +247,274 @@ TEST_F(Spooler, PostScriptQueuePrintsATableOnOnePage) {
   const std::optional<std::string> ps = psListener->nextJob(std::chrono::seconds(60));
   ASSERT_TRUE(ps.has_value()) << spooler->log();
   EXPECT_EQ(postScriptPageCount(*ps), 1) << ps->substr(0, 200);
+}
+
+// The worked example's table as the printer channel sends it after the
+// probe's blanks: three empty lines, the screen's lines (the zero-data caption
+// a plain rule) in code page 437 with CR LF, a full 80-column line ending
+// itself before its own line end, and three empty lines.
+std::string workedExampleBytes() {
+  std::ifstream in(std::string(ZANTO_SOURCE_DIR) + "/tests/e2e/worked_example.txt");
+  std::string bytes = "\r\n\r\n\r\n";
+  for (std::string line; std::getline(in, line);) {
+    if (line.find(" Zero Data ") != std::string::npos) line = std::string(80, '-');
+    line = cp437FromUtf8(line);
+    bytes += line + (line.size() == 80 ? "\r\n\r\n" : "\r\n");
+  }
+  return bytes + "\r\n\r\n\r\n";
+}
+
+TEST_F(Spooler, EveryLineOfTheTableIsOneLineInsideThePrintableArea) {
+  ASSERT_NO_FATAL_FAILURE(needOfficeQueues());
+  const std::string table = workedExampleBytes();
+  ASSERT_NE(table.find(std::string(80, '=')), std::string::npos);
+  const int lines = nonEmptyLines(printedText(table));
+  struct Case {
+    const char* queue;
+    bool postScript;
+    int width, height;     // the sheet, in points
+    int sides, topBottom;  // its unprintable margins as the driver declares them, or the least
+  };
+  const Case cases[] = {
+      {"pdf-a4", false, 595, 842, 18, 36},
+      {"pdf-letter", false, 612, 792, 18, 36},
+      {"ps-a4", true, 595, 842, 18, 18},      // declares 12
+      {"pdf-edge", false, 595, 842, 18, 18},  // declares none
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.queue);
+    Printer cups = makeCupsPrinter(queue(c.queue));
+    ASSERT_TRUE(print(cups, table)) << cupsLastErrorString();
+    const std::optional<std::string> page = pageListener->nextJob(std::chrono::seconds(60));
+    ASSERT_TRUE(page.has_value()) << spooler->log();
+    const PageInk ink = c.postScript ? postScriptFirstPageInk(*page) : pdfFirstPageInk(*page);
+    ASSERT_GE(ink.lines, 0) << "not rendered: are poppler-utils and ghostscript installed?";
+    if (!c.postScript) {
+      EXPECT_EQ(pdfPageCount(*page), 1);
+    }
+    EXPECT_NEAR(ink.width, c.width, 1);
+    EXPECT_NEAR(ink.height, c.height, 1);
+    EXPECT_EQ(ink.lines, lines);
+    EXPECT_GE(ink.left, c.sides);
+    EXPECT_GE(ink.right, c.sides);
+    EXPECT_GE(ink.top, c.topBottom);
+    EXPECT_GE(ink.bottom, c.topBottom);
+    if (c.queue == std::string_view("pdf-a4")) {
+      const std::string png = std::string(ZANTO_BINARY_DIR) + "/printed-a4-page.png";
+      EXPECT_TRUE(pdfFirstPageToPng(*page, png));
+    }
+  }
+}
+
+TEST_F(Spooler, TextOnlyQueueGetsWhatTheDeviceFileReceives) {
+  ASSERT_NO_FATAL_FAILURE(needOfficeQueues());
+  Printer device = makeDevicePrinter({.path = standIn, .createIfMissing = true});
+  Printer cups = makeCupsPrinter(queue("text"));
+  const std::string table = workedExampleBytes() + "\f\r\n";
+  ASSERT_TRUE(print(device, table));
+  ASSERT_TRUE(print(cups, table)) << cupsLastErrorString();
+  const std::optional<std::string> job = spareListener->nextJob(std::chrono::seconds(30));
+  ASSERT_TRUE(job.has_value()) << spooler->log();
+  EXPECT_EQ(*job, standInContents());
+  EXPECT_NE(job->find("\xF8"), std::string::npos);
+}
+
+TEST_F(Spooler, PaperOutReportedByTheFilterStopsTheNextPrint) {
+  ASSERT_NO_FATAL_FAILURE(needOfficeQueues());
+  Printer cups = makeCupsPrinter(queue("paper"));
+  ASSERT_TRUE(cups.port->isReady(1));
+  ASSERT_TRUE(cups.sink->begin());
+  ASSERT_TRUE(cups.sink->put('x'));
+  // Whether the condition shows while this job is followed (and the job is
+  // canceled) or only after it is done is the filter's race.
+  cups.sink->end();
+  for (int i = 0; i < 300 && spooler->activeJobs() != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(spooler->activeJobs(), 0);
+  EXPECT_FALSE(cups.port->isReady(1));
+  while (spareListener->nextJob(std::chrono::seconds(1))) {
+  }
+}
+
+TEST_F(Spooler, FailingFilterFailsThePrintAndLeavesNoJob) {
+  ASSERT_NO_FATAL_FAILURE(needOfficeQueues());
+  CupsOptions options = queue("broken");
+  options.followMs = 3000;
+  Printer cups = makeCupsPrinter(options);
+  EXPECT_FALSE(print(cups, workedExampleBytes()));
+  const int job = spooler->lastJobId();
+  EXPECT_EQ(spooler->jobState(job), IPP_JSTATE_CANCELED) << spooler->log();
+  EXPECT_EQ(spooler->activeJobs(), 0);
+  EXPECT_EQ(spareListener->nextJob(std::chrono::seconds(0)), std::nullopt);
+}
+
+// The server takes Create-Job and then stops answering; the job is canceled
+// on a fresh connection.
+TEST_F(Spooler, StallAfterCreateJobFailsThePrintAndCancelsTheJob) {
+  const std::string direct = spooler->server();
+  StallingProxy proxy(std::atoi(direct.substr(direct.rfind(':') + 1).c_str()));
+  CupsOptions options = queue("table");
+  options.submitTimeoutMs = 1000;
+  Printer cups = makeCupsPrinter(options);
+  cupsSetServer(direct.c_str());
+  ASSERT_TRUE(cups.port->isReady(1));
+  cupsSetServer(proxy.server().c_str());
+  ASSERT_TRUE(cups.sink->begin());
+  ASSERT_TRUE(cups.sink->put('x'));
+  const auto start = Clock::now();
+  EXPECT_FALSE(cups.sink->end());
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));  // a hang guard
+  cupsSetServer(direct.c_str());
+  const std::vector<int> operations = proxy.operations();
+  EXPECT_NE(std::find(operations.begin(), operations.end(), IPP_OP_CREATE_JOB), operations.end());
+  ASSERT_FALSE(operations.empty());
+  EXPECT_EQ(operations.back(), IPP_OP_CANCEL_JOB);
+  EXPECT_EQ(spooler->jobState(spooler->lastJobId()), IPP_JSTATE_CANCELED);
+  EXPECT_EQ(spooler->activeJobs(), 0);
+  EXPECT_EQ(listener->nextJob(std::chrono::seconds(0)), std::nullopt);
+}
+
+// A user's own options (lpoptions -p QUEUE -o ...) reach the job and win
+// over the layout the program chooses. The library reads the user's files
+// once per thread, so the job goes out from a thread of its own.
+TEST_F(Spooler, UsersOwnOptionsReachTheJobAndWin) {
+  ASSERT_NO_FATAL_FAILURE(needOfficeQueues());
+  const ScratchDir home;
+  std::filesystem::create_directories(home.path() + "/.cups");
+  // As root lpoptions writes the system's file: pointed at the user's.
+  const std::string command = "HOME=" + home.path() + " CUPS_SERVERROOT=" + home.path() +
+                              "/.cups lpoptions -h " + spooler->server() +
+                              " -p pdf-a4 -o cpi=15 >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedHome = oldHome != nullptr ? oldHome : "";
+  ::setenv("HOME", home.path().c_str(), 1);
+  ::setenv("CUPS_SERVER", spooler->server().c_str(), 1);
+  bool printed = false;
+  std::thread([&] {
+    Printer cups = makeCupsPrinter(queue("pdf-a4"));
+    printed = print(cups, workedExampleBytes());
+  }).join();
+  ::unsetenv("CUPS_SERVER");
+  if (oldHome != nullptr) ::setenv("HOME", savedHome.c_str(), 1);
+  ASSERT_TRUE(printed);
+  ASSERT_TRUE(pageListener->nextJob(std::chrono::seconds(60)).has_value());
+  const int job = spooler->lastJobId();
+  EXPECT_EQ(spooler->jobAttribute(job, "cpi"), "15");
+  EXPECT_EQ(spooler->jobAttribute(job, "lpi"), "7");  // the program's own, for A4
+  EXPECT_EQ(spooler->jobAttribute(job, "page-left"), "18");
+}
+
+TEST(TextLayout, EightyColumnsAndATableFitThePrintableArea) {
+  struct Case {
+    const char* page;
+    PageArea area;
+    JobOptions options;
+  };
+  const Case cases[] = {
+      {"Letter, quarter-inch sides",
+       {21590, 27940, 635, 635, 1270, 1270},
+       {{"cpi", "10"},
+        {"lpi", "6"},
+        {"page-left", "18"},
+        {"page-right", "18"},
+        {"page-top", "36"},
+        {"page-bottom", "36"}}},
+      {"A4: 77 columns at 10 to the inch",
+       {20990, 29704, 635, 635, 1270, 1270},
+       {{"cpi", "12"},
+        {"lpi", "7"},
+        {"page-left", "18"},
+        {"page-right", "18"},
+        {"page-top", "36"},
+        {"page-bottom", "36"}}},
+      {"Letter, no margins declared",
+       {21590, 27940, 0, 0, 0, 0},
+       {{"cpi", "10"},
+        {"lpi", "6"},
+        {"page-left", "18"},
+        {"page-right", "18"},
+        {"page-top", "18"},
+        {"page-bottom", "18"}}},
+      {"Letter, half-inch sides",
+       {21590, 27940, 1270, 1270, 1270, 1270},
+       {{"cpi", "12"},
+        {"lpi", "7"},
+        {"page-left", "36"},
+        {"page-right", "36"},
+        {"page-top", "36"},
+        {"page-bottom", "36"}}},
+      {"A4 at 4.23 mm, rounded out to whole points",
+       {20990, 29704, 423, 423, 423, 423},
+       {{"cpi", "12"},
+        {"lpi", "7"},
+        {"page-left", "18"},
+        {"page-right", "18"},
+        {"page-top", "18"},
+        {"page-bottom", "18"}}},
+      {"A5",
+       {14800, 21000, 635, 635, 635, 635},
+       {{"cpi", "15.1"},
+        {"lpi", "9"},
+        {"page-left", "18"},
+        {"page-right", "18"},
+        {"page-top", "18"},
+        {"page-bottom", "18"}}},
+      {"A6",
+       {10500, 14800, 635, 635, 635, 635},
+       {{"cpi", "22.1"},
+        {"lpi", "13"},
+        {"page-left", "18"},
+        {"page-right", "18"},
+        {"page-top", "18"},
+        {"page-bottom", "18"}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(textLayoutOptions(c.area), c.options) << c.page;
+}
+
+TEST(PrinterConditions, ErrorsAndStandStillReasonsStopPrinting) {
+  struct Case {
+    const char* reasons;
+    bool print;
+  };
+  const Case cases[] = {
+      {"", true},
+      {"none", true},
+      {"media-low-warning", true},
+      {"offline-report", true},
+      {"connecting-to-device,toner-low-report", true},
+      {"cups-missing-filter-warning", true},
+      {"media-empty-error", false},
+      {"media-empty", false},
+      {"media-needed", false},
+      {"media-jam-error", false},
+      {"door-open", false},
+      {"cover-open-warning", true},
+      {"cover-open", false},
+      {"offline", false},
+      {"shutdown", false},
+      {"paused", false},
+      {"none,other-error", false},
+      {"toner-low-report,media-jam", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(reasonsLetPrint(c.reasons), c.print) << c.reasons;
+}
+
+TEST(QueueKinds, RawTextOnlyAndPagePrinters) {
+  using Formats = std::vector<std::string>;
+  const Formats page = {"application/pdf", "application/vnd.cups-raw", "text/plain"};
+  const Formats postScript = {"application/postscript", "text/plain"};
+  const Formats text = {"application/octet-stream", "application/vnd.cups-raw", "text/html",
+                        "text/plain"};
+  const Formats noText = {"application/pdf", "image/pwg-raster"};
+  EXPECT_EQ(queueKind("Local Raw Printer", {}), QueueKind::raw);
+  EXPECT_EQ(queueKind("Local Raw Printer", text), QueueKind::raw);
+  EXPECT_EQ(queueKind("Generic PDF Printer", page), QueueKind::page);
+  EXPECT_EQ(queueKind("Generic PostScript Printer", postScript), QueueKind::page);
+  EXPECT_EQ(queueKind("Generic Text-Only Printer", text), QueueKind::textOnly);
+  EXPECT_EQ(queueKind("Some Line Printer", text), QueueKind::textOnly);
+  EXPECT_EQ(queueKind("Photo Printer", noText), QueueKind::unusable);
+  EXPECT_EQ(queueKind("Not Told", {}), QueueKind::page);
 }
 
 TEST(PrintedText, GlyphsInUtf8AndNoFormFeedAtTheEnd) {

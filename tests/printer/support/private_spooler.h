@@ -49,6 +49,7 @@ class Listener {
 // Printer of cups-filters and the generic PostScript driver of CUPS.
 inline constexpr const char* kPdfDriver = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd";
 inline constexpr const char* kPostScriptDriver = "drv:///sample.drv/generic.ppd";
+inline constexpr const char* kTextOnlyDriver = "drv:///cupsfilters.drv/textonly.ppd";
 
 // Raw queues "table" (the default), "held" and "closed" print to one socket;
 // the driver queues "pdf" and "ps" each to their own. The server keeps every
@@ -65,7 +66,22 @@ class PrivateSpooler {
   bool waitUntilAnswering() const;
   // Adds a queue with a driver (a PPD file, or an -m model name); false when
   // the driver is not installed or the server refused it.
-  bool addDriverQueue(const std::string& name, const std::string& driver, int devicePort) const;
+  // Queue options (lpadmin -o) follow the device's port, as "PageSize=A4".
+  bool addDriverQueue(const std::string& name, const std::string& driver, int devicePort,
+                      const std::string& queueOptions = "") const;
+  // A file of the server's own, readable to its filters (a filter must be
+  // root's and in a directory only root may write).
+  std::string addFile(const std::string& name, const std::string& contents, int mode) const;
+  // The Generic PDF driver with one more filter, which takes text/plain
+  // before the driver's own; or with the printable area the whole sheet.
+  std::string pdfDriverWithFilter(const std::string& filter) const;
+  std::string pdfDriverWithoutMargins() const;
+  // The jobs not yet finished, and one attribute of a job as the server keeps
+  // it (empty when it has none).
+  int activeJobs() const;
+  int lastJobId() const;
+  std::string jobAttribute(int jobId, const char* name) const;
+  int jobState(int jobId) const;
   // cupsdisable, cupsreject and their opposites, run against this server.
   int admin(const char* tool, const char* queue) const;
   // The document of the last job the server took, as it was submitted.
@@ -80,6 +96,47 @@ class PrivateSpooler {
   int port_ = 0;
   pid_t pid_ = -1;
 };
+
+// A loopback proxy in front of the server. On every connection it passes the
+// client's requests and their answers up to Create-Job, then passes nothing
+// more: a server that stops answering after it made the job. Every new
+// connection is passed in the same way, so a Cancel-Job on one gets through.
+class StallingProxy {
+ public:
+  explicit StallingProxy(int serverPort);
+  ~StallingProxy();
+  StallingProxy(const StallingProxy&) = delete;
+  StallingProxy& operator=(const StallingProxy&) = delete;
+
+  std::string server() const { return "localhost:" + std::to_string(portOf(fd_)); }
+  // The IPP operation codes of the requests passed on, in order.
+  std::vector<int> operations();
+
+ private:
+  void run();
+  void pass(int client);
+
+  int serverPort_;
+  int fd_;
+  bool stop_ = false;
+  std::mutex mutex_;
+  std::vector<int> operations_;
+  std::vector<std::thread> connections_;
+  std::thread thread_;
+};
+
+// Where the first page has ink, rendered without reading any text: the count
+// of text lines on it and the box around all ink, in points from each edge.
+// lines is -1 when the page could not be rendered.
+struct PageInk {
+  int lines = -1;
+  int width = 0, height = 0;
+  int left = 0, right = 0, top = 0, bottom = 0;  // the ink's box, dots from each edge
+};
+PageInk pdfFirstPageInk(const std::string& pdf);
+PageInk postScriptFirstPageInk(const std::string& ps);
+// The first page as a PNG file, to be looked at.
+bool pdfFirstPageToPng(const std::string& pdf, const std::string& pngPath);
 
 // The pages of a PDF and its text laid out as on the page, read with
 // poppler's tools; -1 and empty when they are not installed or the document
