@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "cp437.h"
 #include "scratch_files.h"
@@ -82,6 +84,52 @@ std::string expectedFirstTable() {
   return withoutTrailingBlanks(text + "\r\n\r\n\r\n");
 }
 
+// Starts the program as `make run` builds it, with the user's home, and
+// enters the worked example up to the Next menu.
+::testing::AssertionResult startWithTheWorkedExample(const Tmux& tmux, const std::string& home) {
+  const std::string program = std::string(ZANTO_BINARY_DIR) + "/zanto-lite";
+  if (tmux.run("new-session -d -s calc -x 80 -y 25 \"env -i PATH=/usr/bin:/bin HOME=" + home +
+               " TERM=tmux-256color LC_ALL=C.UTF-8 sh -c '" + program +
+               "; echo rc=\\$?; sleep 60'\"") != 0)
+    return ::testing::AssertionFailure() << "tmux did not start";
+  const auto step = [&](const char* prompt, const std::string& typed, const char* key) {
+    if (!tmux.waitFor(prompt)) return false;
+    if (!typed.empty()) tmux.type(typed);
+    tmux.key(key);
+    return true;
+  };
+  if (!step("Identifier...........[Typical Firearm]", "", "Enter") ||
+      !step("Ballistic coefficient", ".5", "Enter") ||
+      !step("Bullet weight, grains", "150", "Enter") ||
+      !step("Standard metro conditions?", "", "y") ||
+      !step("Maximum range in yards", "", "Enter") ||
+      !step("Muzzle velocity, feet per second", "2800", "Enter") ||
+      !tmux.waitFor("Next: [C]hange [P]rint [Q]uit"))
+    return ::testing::AssertionFailure() << tmux.screen();
+  return ::testing::AssertionSuccess();
+}
+
+// The spooler as the user's own client files name it: the server, and the
+// default queue and queue options lpoptions writes (as root it writes the
+// system's file, here pointed at the user's).
+class UserFiles {
+ public:
+  explicit UserFiles(const PrivateSpooler& spooler) : server_(spooler.server()) {
+    std::filesystem::create_directories(home_.path() + "/.cups");
+    std::ofstream(home_.path() + "/.cups/client.conf") << "ServerName " << server_ << "\n";
+  }
+  const std::string& home() const { return home_.path(); }
+  int lpoptions(const std::string& arguments) const {
+    return std::system(("HOME=" + home() + " CUPS_SERVERROOT=" + home() + "/.cups lpoptions -h " +
+                        server_ + " " + arguments + " >/dev/null")
+                           .c_str());
+  }
+
+ private:
+  ScratchDir home_;
+  std::string server_;
+};
+
 TEST(PrintFromTheProgram, DriverQueuesGetOnePagePerTableAndTheRawQueueTheBytes) {
   if (!Tmux::installed()) GTEST_SKIP() << "tmux is not installed";
   const std::string cupsd = PrivateSpooler::findCupsd();
@@ -96,38 +144,14 @@ TEST(PrintFromTheProgram, DriverQueuesGetOnePagePerTableAndTheRawQueueTheBytes) 
   ASSERT_TRUE(spooler.addDriverQueue("pdf", kPdfDriver, pdfPrinter.port())) << spooler.log();
   ASSERT_TRUE(spooler.addDriverQueue("ps", kPostScriptDriver, psPrinter.port())) << spooler.log();
 
-  const ScratchDir home;
-  std::filesystem::create_directories(home.path() + "/.cups");
-  std::ofstream(home.path() + "/.cups/client.conf") << "ServerName " << spooler.server() << "\n";
+  const UserFiles user(spooler);
   const auto chooseDefault = [&](const std::string& queue) {
-    return std::system(("HOME=" + home.path() + " lpoptions -h " + spooler.server() + " -d " +
-                        queue + " >/dev/null")
-                           .c_str());
+    return user.lpoptions("-d " + queue);
   };
   ASSERT_EQ(chooseDefault("pdf"), 0);
 
   const Tmux tmux;
-  const std::string program = std::string(ZANTO_BINARY_DIR) + "/zanto-lite";
-  ASSERT_EQ(tmux.run("new-session -d -s calc -x 80 -y 25 \"env -i PATH=/usr/bin:/bin HOME=" +
-                     home.path() + " TERM=tmux-256color LC_ALL=C.UTF-8 sh -c '" + program +
-                     "; echo rc=\\$?; sleep 60'\""),
-            0);
-  ASSERT_TRUE(tmux.waitFor("Identifier...........[Typical Firearm]")) << tmux.screen();
-  tmux.key("Enter");
-  ASSERT_TRUE(tmux.waitFor("Ballistic coefficient"));
-  tmux.type(".5");
-  tmux.key("Enter");
-  ASSERT_TRUE(tmux.waitFor("Bullet weight, grains"));
-  tmux.type("150");
-  tmux.key("Enter");
-  ASSERT_TRUE(tmux.waitFor("Standard metro conditions?"));
-  tmux.key("y");
-  ASSERT_TRUE(tmux.waitFor("Maximum range in yards"));
-  tmux.key("Enter");
-  ASSERT_TRUE(tmux.waitFor("Muzzle velocity, feet per second"));
-  tmux.type("2800");
-  tmux.key("Enter");
-  ASSERT_TRUE(tmux.waitFor("Next: [C]hange [P]rint [Q]uit")) << tmux.screen();
+  ASSERT_TRUE(startWithTheWorkedExample(tmux, user.home()));
 
   // The first table of a page, then the second, which ends in a form feed.
   std::string secondTable;
@@ -171,6 +195,135 @@ TEST(PrintFromTheProgram, DriverQueuesGetOnePagePerTableAndTheRawQueueTheBytes) 
                         "F"),
             std::string::npos);
   EXPECT_EQ(pdfPrinter.nextJob(std::chrono::seconds(0)), std::nullopt);
+
+  tmux.key("q");
+  ASSERT_TRUE(tmux.waitFor("...press any key"));
+  tmux.key("x");
+  ASSERT_TRUE(tmux.waitFor("rc="));
+  EXPECT_NE(tmux.screen().find("rc=0"), std::string::npos) << tmux.screen();
+}
+
+// The lines of the table on the screen that hold something: all but the menu.
+int screenTableLines(const std::string& screen) {
+  int lines = 0;
+  std::size_t start = 0;
+  for (std::size_t end; (end = screen.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = screen.substr(start, end - start);
+    if (line.find_first_not_of(' ') != std::string::npos && !line.starts_with("Next: ")) ++lines;
+  }
+  return lines;
+}
+
+struct PrintSeen {
+  double ms = 0;  // from the Print key to the Next menu back without a message
+  std::vector<std::string> messages;
+};
+
+PrintSeen pressPrint(const Tmux& tmux) {
+  const std::string kMessages[] = {"* Printing *", "* Print Failed *", "* Cannot Print *"};
+  PrintSeen seen;
+  const auto pressed = Clock::now();
+  tmux.key("p");
+  while (Clock::now() - pressed < std::chrono::seconds(30)) {
+    const std::string screen = tmux.screen();
+    bool any = false;
+    for (const std::string& message : kMessages) {
+      if (screen.find(message) == std::string::npos) continue;
+      any = true;
+      if (seen.messages.empty() || seen.messages.back() != message)
+        seen.messages.push_back(message);
+    }
+    if (!any && !seen.messages.empty() && screen.find("Next: [C]hange") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  seen.ms = Ms(Clock::now() - pressed).count();
+  return seen;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// An office's A4 printer: the 1000-yard table, as the screen shows it, line for
+// line on the page; the user's own cpi wins; a good print's time, and what a
+// failing filter and a printer out of paper show.
+TEST(PrintFromTheProgram, ThousandYardTableOnA4TheUsersOptionsAndWhatEachOutcomeShows) {
+  if (!Tmux::installed()) GTEST_SKIP() << "tmux is not installed";
+  const std::string cupsd = PrivateSpooler::findCupsd();
+  if (cupsd.empty()) GTEST_SKIP() << "cupsd not found (Debian package cups)";
+  if (::access("/dev/lp0", F_OK) == 0) GTEST_SKIP() << "/dev/lp0 exists: auto would print there";
+
+  Listener raw;
+  Listener office;
+  Listener spare;
+  PrivateSpooler spooler(cupsd, raw.port());
+  ASSERT_TRUE(spooler.waitUntilAnswering()) << spooler.log();
+  const std::string broken = spooler.addFile(
+      "broken", "#!/bin/sh\ncat >/dev/null\necho 'ERROR: out of order' >&2\nexit 1\n", 0755);
+  const std::string paper =
+      spooler.addFile("paper-out", "#!/bin/sh\necho 'STATE: +media-empty-error' >&2\ncat\n", 0755);
+  ASSERT_TRUE(spooler.addDriverQueue("a4", kPdfDriver, office.port(), "PageSize=A4"))
+      << spooler.log();
+  ASSERT_TRUE(spooler.addDriverQueue("broken", spooler.pdfDriverWithFilter(broken), spare.port()));
+  ASSERT_TRUE(spooler.addDriverQueue("paper", spooler.pdfDriverWithFilter(paper), spare.port()));
+  const UserFiles user(spooler);
+  ASSERT_EQ(user.lpoptions("-d a4"), 0);
+
+  const Tmux tmux;
+  ASSERT_TRUE(startWithTheWorkedExample(tmux, user.home()));
+  tmux.key("c");
+  ASSERT_TRUE(tmux.waitFor("Change: [M]etro"));
+  tmux.key("r");
+  ASSERT_TRUE(tmux.waitFor("Maximum range in yards"));
+  tmux.type("1000");
+  tmux.key("Enter");
+  ASSERT_TRUE(tmux.waitFor(" 1000 ")) << tmux.screen();
+  ASSERT_TRUE(tmux.waitFor("Next: [C]hange [P]rint [Q]uit"));
+  const int lines = screenTableLines(tmux.screen());
+  EXPECT_EQ(lines, 22) << tmux.screen();
+
+  for (const char* cpi : {"", "15"}) {
+    SCOPED_TRACE(std::string("cpi ") + cpi);
+    if (*cpi != '\0') {
+      ASSERT_EQ(user.lpoptions(std::string("-p a4 -o cpi=") + cpi), 0);
+    }
+    const PrintSeen seen = pressPrint(tmux);
+    EXPECT_EQ(seen.messages, (std::vector<std::string>{"* Printing *"}));
+    const std::optional<std::string> page = office.nextJob(std::chrono::seconds(60));
+    ASSERT_TRUE(page.has_value()) << spooler.log();
+    const PageInk ink = pdfFirstPageInk(*page);
+    EXPECT_EQ(ink.lines, lines);
+    EXPECT_GE(ink.left, 18);
+    EXPECT_GE(ink.right, 18);
+    EXPECT_GE(ink.top, 36);
+    EXPECT_GE(ink.bottom, 36);
+    EXPECT_EQ(spooler.jobAttribute(spooler.lastJobId(), "cpi"), *cpi != '\0' ? cpi : "12");
+  }
+  ASSERT_EQ(user.lpoptions("-p a4 -r cpi"), 0);
+
+  std::vector<double> good;
+  for (int print = 0; print < 20; ++print) {
+    good.push_back(pressPrint(tmux).ms);
+    ASSERT_TRUE(office.nextJob(std::chrono::seconds(60)).has_value()) << spooler.log();
+  }
+  ::testing::Test::RecordProperty("good_print_median_ms", std::to_string(median(good)));
+  ::testing::Test::RecordProperty("good_print_max_ms",
+                                  std::to_string(*std::max_element(good.begin(), good.end())));
+
+  ASSERT_EQ(user.lpoptions("-d broken"), 0);
+  const PrintSeen failed = pressPrint(tmux);
+  EXPECT_EQ(failed.messages, (std::vector<std::string>{"* Printing *", "* Print Failed *"}));
+  EXPECT_EQ(spooler.activeJobs(), 0);
+  ::testing::Test::RecordProperty("failing_filter_ms", std::to_string(failed.ms));
+
+  ASSERT_EQ(user.lpoptions("-d paper"), 0);
+  pressPrint(tmux);  // the filter says the paper ran out while it prints
+  for (int i = 0; i < 300 && spooler.activeJobs() != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const PrintSeen refused = pressPrint(tmux);
+  EXPECT_EQ(refused.messages, (std::vector<std::string>{"* Cannot Print *"}));
+  ::testing::Test::RecordProperty("paper_out_ms", std::to_string(refused.ms));
 
   tmux.key("q");
   ASSERT_TRUE(tmux.waitFor("...press any key"));
