@@ -76,6 +76,7 @@ class Spooler : public ::testing::Test {
                    spooler->addDriverQueue("ps-a4", kPostScriptDriver, page, "PageSize=A4") &&
                    spooler->addDriverQueue("pdf-edge", spooler->pdfDriverWithoutMargins(), page,
                                            "PageSize=A4") &&
+                   spooler->addDriverQueue("pwg", kPwgRasterDriver, page) &&
                    spooler->addDriverQueue("text", kTextOnlyDriver, spareListener->port()) &&
                    spooler->addDriverQueue("paper", spooler->pdfDriverWithFilter(paper),
                                            spareListener->port()) &&
@@ -306,6 +307,19 @@ TEST_F(Spooler, EveryLineOfTheTableIsOneLineInsideThePrintableArea) {
   }
 }
 
+// The generic PWG raster driver declares borderless pages; its raster is not
+// read back here, the layout the job carried is.
+TEST_F(Spooler, RasterQueueDeclaringNoMarginsGetsAQuarterInch) {
+  ASSERT_NO_FATAL_FAILURE(needOfficeQueues());
+  Printer cups = makeCupsPrinter(queue("pwg"));
+  ASSERT_TRUE(print(cups, workedExampleBytes())) << cupsLastErrorString();
+  ASSERT_TRUE(pageListener->nextJob(std::chrono::seconds(60)).has_value()) << spooler->log();
+  const int job = spooler->lastJobId();
+  for (const char* margin : {"page-left", "page-right", "page-top", "page-bottom"})
+    EXPECT_EQ(spooler->jobAttribute(job, margin), "18") << margin;
+  EXPECT_EQ(spooler->jobAttribute(job, "cpi"), "10");  // the driver's default is Letter
+}
+
 TEST_F(Spooler, TextOnlyQueueGetsWhatTheDeviceFileReceives) {
   ASSERT_NO_FATAL_FAILURE(needOfficeQueues());
   Printer device = makeDevicePrinter({.path = standIn, .createIfMissing = true});
@@ -382,23 +396,34 @@ TEST_F(Spooler, UsersOwnOptionsReachTheJobAndWin) {
   const ScratchDir home;
   std::filesystem::create_directories(home.path() + "/.cups");
   // As root lpoptions writes the system's file: pointed at the user's.
-  const std::string command = "HOME=" + home.path() + " CUPS_SERVERROOT=" + home.path() +
-                              "/.cups lpoptions -h " + spooler->server() +
-                              " -p pdf-a4 -o cpi=15 >/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  const auto lpoptions = [&](const std::string& arguments) {
+    return std::system(("HOME=" + home.path() + " CUPS_SERVERROOT=" + home.path() +
+                        "/.cups lpoptions -h " + spooler->server() + " " + arguments +
+                        " >/dev/null")
+                           .c_str());
+  };
+  ASSERT_EQ(lpoptions("-p pdf-a4 -o cpi=15"), 0);
+  ASSERT_EQ(lpoptions("-p pdf-letter -o media=A4"), 0);  // the layout follows the page chosen
   const char* oldHome = std::getenv("HOME");
   const std::string savedHome = oldHome != nullptr ? oldHome : "";
   ::setenv("HOME", home.path().c_str(), 1);
   ::setenv("CUPS_SERVER", spooler->server().c_str(), 1);
   bool printed = false;
+  int letterJob = 0;
   std::thread([&] {
+    Printer letter = makeCupsPrinter(queue("pdf-letter"));
+    printed = print(letter, workedExampleBytes());
+    letterJob = spooler->lastJobId();
     Printer cups = makeCupsPrinter(queue("pdf-a4"));
-    printed = print(cups, workedExampleBytes());
+    printed = printed && print(cups, workedExampleBytes());
   }).join();
   ::unsetenv("CUPS_SERVER");
   if (oldHome != nullptr) ::setenv("HOME", savedHome.c_str(), 1);
   ASSERT_TRUE(printed);
   ASSERT_TRUE(pageListener->nextJob(std::chrono::seconds(60)).has_value());
+  ASSERT_TRUE(pageListener->nextJob(std::chrono::seconds(60)).has_value());
+  EXPECT_EQ(spooler->jobAttribute(letterJob, "media"), "A4");
+  EXPECT_EQ(spooler->jobAttribute(letterJob, "cpi"), "12");
   const int job = spooler->lastJobId();
   EXPECT_EQ(spooler->jobAttribute(job, "cpi"), "15");
   EXPECT_EQ(spooler->jobAttribute(job, "lpi"), "7");  // the program's own, for A4

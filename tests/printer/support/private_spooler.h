@@ -46,10 +46,12 @@ class Listener {
 };
 
 // The driver queues are made from Debian's own drivers: the Generic PDF
-// Printer of cups-filters and the generic PostScript driver of CUPS.
+// Printer, Generic Text-Only and generic PWG raster drivers of cups-filters,
+// and the generic PostScript driver of CUPS.
 inline constexpr const char* kPdfDriver = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd";
 inline constexpr const char* kPostScriptDriver = "drv:///sample.drv/generic.ppd";
 inline constexpr const char* kTextOnlyDriver = "drv:///cupsfilters.drv/textonly.ppd";
+inline constexpr const char* kPwgRasterDriver = "drv:///cupsfilters.drv/pwgrast.ppd";
 
 // Raw queues "table" (the default), "held" and "closed" print to one socket;
 // the driver queues "pdf" and "ps" each to their own. The server keeps every
