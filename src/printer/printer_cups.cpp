@@ -30,7 +30,6 @@ constexpr auto kFollowStep = std::chrono::milliseconds(100);
 
 struct Destination {
   std::string name;
-  std::string uri;
   bool ready = false;
   QueueKind kind = QueueKind::page;
   JobOptions options;  // everything the job carries
@@ -154,7 +153,6 @@ std::optional<Destination> findDestination(const CupsLibrary& lib, http_t* http,
   const auto option = [&](const char* name) { return optionOf(lib, dest, name); };
   Destination found;
   found.name = dest->name;
-  found.uri = option("printer-uri-supported");
   found.ready = canPrint(lib, dest);
   const std::string_view model = option("printer-make-and-model");
   cups_dinfo_t* info = model == kRawModel ? nullptr : lib.copyDestInfo(http, dest);
@@ -175,22 +173,22 @@ std::optional<Destination> findDestination(const CupsLibrary& lib, http_t* http,
   return found;
 }
 
-int jobState(const CupsLibrary& lib, http_t* http, const Destination& dest, int jobId) {
+// The job's state, or nothing when the server does not answer.
+std::optional<int> jobState(const CupsLibrary& lib, http_t* http, int jobId) {
   ipp_t* request = lib.ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-  lib.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                   dest.uri.c_str());
-  lib.ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
+  // The server reads only the path of a job's URI.
+  const std::string uri = "ipp://localhost/jobs/" + std::to_string(jobId);
+  lib.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.c_str());
   lib.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                    lib.user());
   lib.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
                    "job-state");
   ipp_t* response = lib.doRequest(http, request, "/");
+  if (response == nullptr) return std::nullopt;
   int state = 0;
-  if (response != nullptr) {
-    if (ipp_attribute_t* attr = lib.ippFindAttribute(response, "job-state", IPP_TAG_ENUM))
-      state = lib.ippGetInteger(attr, 0);
-    lib.ippDelete(response);
-  }
+  if (ipp_attribute_t* attr = lib.ippFindAttribute(response, "job-state", IPP_TAG_ENUM))
+    state = lib.ippGetInteger(attr, 0);
+  lib.ippDelete(response);
   return state;
 }
 
@@ -202,15 +200,16 @@ bool heldByChoice(const Destination& dest) {
 }
 
 // Watches the job until it is done, fails, or the time is up; a job still
-// pending or printing then is on its way. A held job nobody asked to hold is
-// one whose document never arrived: a connection that gave up between
-// Create-Job and the document can be made again by the library, which then
-// reports the document sent.
+// pending or printing then is on its way, and so is one the server took but
+// no longer answers for. A held job nobody asked to hold is one whose
+// document never arrived: a connection that gave up between Create-Job and
+// the document can be made again by the library, which then reports the
+// document sent.
 bool followJob(const CupsLibrary& lib, http_t* http, const Destination& dest, int jobId,
                Clock::time_point until) {
   for (;;) {
-    const int state = jobState(lib, http, dest, jobId);
-    if (state == IPP_JSTATE_COMPLETED) return true;
+    const std::optional<int> state = jobState(lib, http, jobId);
+    if (!state || state == IPP_JSTATE_COMPLETED) return true;
     if (state == IPP_JSTATE_STOPPED || state == IPP_JSTATE_CANCELED ||
         state == IPP_JSTATE_ABORTED || (state == IPP_JSTATE_HELD && !heldByChoice(dest)))
       return false;
