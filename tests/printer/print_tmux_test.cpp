@@ -247,7 +247,7 @@ double median(std::vector<double> values) {
 
 // An office's A4 printer: the 1000-yard table, as the screen shows it, line for
 // line on the page; the user's own cpi wins; a good print's time, and what a
-// failing filter and a printer out of paper show.
+// failing filter, a printer switched off and a printer out of paper show.
 TEST(PrintFromTheProgram, ThousandYardTableOnA4TheUsersOptionsAndWhatEachOutcomeShows) {
   if (!Tmux::installed()) GTEST_SKIP() << "tmux is not installed";
   const std::string cupsd = PrivateSpooler::findCupsd();
@@ -267,6 +267,8 @@ TEST(PrintFromTheProgram, ThousandYardTableOnA4TheUsersOptionsAndWhatEachOutcome
       << spooler.log();
   ASSERT_TRUE(spooler.addDriverQueue("broken", spooler.pdfDriverWithFilter(broken), spare.port()));
   ASSERT_TRUE(spooler.addDriverQueue("paper", spooler.pdfDriverWithFilter(paper), spare.port()));
+  // A printer switched off: nothing listens at its address.
+  ASSERT_TRUE(spooler.addDriverQueue("off", kPdfDriver, freeLoopbackPort()));
   const UserFiles user(spooler);
   ASSERT_EQ(user.lpoptions("-d a4"), 0);
 
@@ -316,6 +318,15 @@ TEST(PrintFromTheProgram, ThousandYardTableOnA4TheUsersOptionsAndWhatEachOutcome
   EXPECT_EQ(failed.messages, (std::vector<std::string>{"* Printing *", "* Print Failed *"}));
   EXPECT_EQ(spooler.activeJobs(), 0);
   ::testing::Test::RecordProperty("failing_filter_ms", std::to_string(failed.ms));
+
+  // The spooler keeps trying a printer it cannot reach and reports nothing
+  // wrong: the job is on its way when the time it is followed is up.
+  ASSERT_EQ(user.lpoptions("-d off"), 0);
+  const PrintSeen waiting = pressPrint(tmux);
+  EXPECT_EQ(waiting.messages, (std::vector<std::string>{"* Printing *"}));
+  EXPECT_EQ(spooler.activeJobs(), 1);
+  ::testing::Test::RecordProperty("printer_off_ms", std::to_string(waiting.ms));
+  EXPECT_EQ(spooler.admin("cancel -a", "off"), 0);
 
   ASSERT_EQ(user.lpoptions("-d paper"), 0);
   pressPrint(tmux);  // the filter says the paper ran out while it prints
