@@ -74,13 +74,13 @@ int openRetrying(const PrinterSyscalls& sys, const char* path, int flags, mode_t
 }
 
 // The path is a symbolic link. Where it may lie in a directory that others
-// can write, it could point at any file of the user's: only what a link to a
-// printer points at (a device made by udev, a FIFO) is taken.
+// can write, it could point at any file or disk of the user's: only what a
+// link to a printer points at (a character device made by udev, a FIFO) is taken.
 int openThroughLink(const PrinterSyscalls& sys, const char* path) {
   const int fd = openRetrying(sys, path, kWriteFlags, 0);
   if (fd < 0) return -1;
   struct stat info {};
-  if (sys.fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) return fd;
+  if (sys.fstat(fd, &info) == 0 && (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode))) return fd;
   sys.close(fd);
   errno = ELOOP;
   return -1;

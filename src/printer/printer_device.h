@@ -56,8 +56,8 @@ ByteResult writeByte(const PrinterSyscalls& sys, int fd, std::uint8_t byte, int 
                      const WaitBreak& stop = {});
 
 // Opens the printer for writing, non-blocking and appending; -1 when it cannot
-// be. A symbolic link is followed to a device or a FIFO only, never to a
-// regular file, and a missing stand-in file (createIfMissing) is made anew
+// be. A symbolic link is followed to a character device or a FIFO only, never
+// to a regular file, and a missing stand-in file (createIfMissing) is made anew
 // with mode 0644 less the umask, never through a link.
 int openPrinterFile(const PrinterDeviceOptions& options);
 

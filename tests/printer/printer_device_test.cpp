@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -409,8 +410,8 @@ TEST_F(RealFile, TerminalNobodyReadsRefusesBytesOnceFull) {
 }
 
 // The configured path may lie in a directory where others can make links:
-// a link is followed to a device or FIFO only, and a missing stand-in file is
-// made afresh, never through a link.
+// a link is followed to a character device or FIFO only, and a missing
+// stand-in file is made afresh, never through a link.
 TEST_F(RealFile, LinkToARegularFileOrToNothingIsRefused) {
   const std::string precious = scratch.file("precious"), link = scratch.file("printer.txt");
   { std::ofstream(precious) << "keep"; }
@@ -418,7 +419,10 @@ TEST_F(RealFile, LinkToARegularFileOrToNothingIsRefused) {
     const char* what;
     std::string target;
   };
-  const Case cases[] = {{"link to a file", precious}, {"dangling link", scratch.file("made")}};
+  std::vector<Case> cases = {{"link to a file", precious}, {"dangling link", scratch.file("made")}};
+  // A disk the user may write is no printer either.
+  if (std::filesystem::is_block_file("/dev/loop0"))
+    cases.push_back({"link to a disk", "/dev/loop0"});
   for (const Case& c : cases) {
     for (const bool create : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (create ? ", created when missing" : ""));
