@@ -274,8 +274,9 @@ print_links)
   ;;
 print_stalled)
   # The printer (a FIFO nobody reads, nearly full) stops taking bytes in the
-  # middle of the table: SIGTERM, a hang-up and, with SIGHUP blocked, the
-  # terminal's end each end the program at once, not after the byte's wait.
+  # middle of the table: SIGTERM (after a stop and continue), a hang-up and,
+  # with SIGHUP blocked, the terminal's end each end the program at once, not
+  # after the byte's wait.
   for how in TERM hangup block-hup; do
     start_shell
     rm -f "$work/fifo" && mkfifo "$work/fifo" && exec 3<>"$work/fifo"
@@ -286,6 +287,14 @@ print_stalled)
     print_table "* Printing *"
     sleep 0.3
     kill -0 "$pid" 2>/dev/null || fail "$how: the print did not stall"
+    if [[ $how == TERM ]]; then
+      # A stop while the printer holds the table is answered too.
+      kill -TSTP "$pid"
+      sleep 0.3
+      [[ $(tm display -p -t t '#{alternate_on}') == 0 ]] || fail "a stop while printing kept the terminal"
+      kill -CONT "$pid"
+      wait_for "* Printing *"
+    fi
     t0=$(now_ms)
     case $how in
       TERM) kill -TERM "$pid" ;;
