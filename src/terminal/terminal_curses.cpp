@@ -124,6 +124,10 @@ struct TerminalSession::State {
   void setUpColours();
   void prepareCrashRestore();
   void handleEvents();
+  void takeEvents();
+  bool endingWhileWaiting();
+  void suspend();
+  void resume();
   void resize();
   void draw();
   void drawTooSmall();
@@ -260,11 +264,51 @@ attr_t TerminalSession::State::attributesOf(const Attribute& attr) const {
 }
 
 void TerminalSession::State::handleEvents() {
-  terminal_signals::drainWake();
-  if (terminal_signals::takeResize()) resize();
+  takeEvents();
   if (const int sig = terminal_signals::terminatingSignal(); sig != 0) {
     throw ProgramExit{sig == SIGHUP ? kHangupStatus : 128 + sig};
   }
+}
+
+void TerminalSession::State::takeEvents() {
+  terminal_signals::drainWake();
+  if (terminal_signals::takeStop()) suspend();
+  if (terminal_signals::takeContinue()) resume();
+  if (terminal_signals::takeResize()) resize();
+}
+
+// For a wait outside the session: stops, continues and resizes are dealt with
+// meanwhile; a signal that ends the session or a terminal gone ends the wait.
+bool TerminalSession::State::endingWhileWaiting() {
+  takeEvents();
+  if (terminal_signals::terminatingSignal() != 0) return true;
+  pollfd in{STDIN_FILENO, 0, 0};
+  return ::poll(&in, 1, 0) > 0 && (in.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+// Asked to stop: the terminal is given back as at the end (the user's own
+// cursor shape too) while the process is stopped.
+void TerminalSession::State::suspend() {
+  if (shapeChanged) terminal_signals::writeOut(shapes.reset);
+  if (isendwin() == FALSE) endwin();
+  terminal_signals::stopNow();
+  resume();
+}
+
+// After any stop, also one the program could not see coming (SIGSTOP), the
+// shell or another program may have changed the modes, left the second
+// screen or shown the cursor: curses leaves and takes the terminal over again,
+// and the whole screen is drawn anew. Keys typed meanwhile stay unread.
+void TerminalSession::State::resume() {
+  // Continued in the background, the program waits stopped for the terminal,
+  // as any job that wants it does, instead of writing over the shell's screen.
+  const pid_t foreground = ::tcgetpgrp(STDIN_FILENO);
+  if (foreground > 0 && foreground != ::getpgrp()) ::raise(SIGTTOU);
+  if (isendwin() == FALSE) endwin();
+  shownShape = CursorShape::hidden;  // the terminal's shape is not known any more
+  resize();
+  doupdate();
+  terminal_signals::takeContinue();  // the continue that ended the stop above
 }
 
 void TerminalSession::State::resize() {
@@ -531,6 +575,11 @@ void TerminalSession::beep() {
   ::beep();
 }
 
+WaitBreak TerminalSession::waitBreak() {
+  return {terminal_signals::wakeFd(), STDIN_FILENO,
+          [this] { return state_->endingWhileWaiting(); }};
+}
+
 std::chrono::steady_clock::duration TerminalSession::now() {
   return std::chrono::steady_clock::now().time_since_epoch();
 }
@@ -559,6 +608,11 @@ int runOnTerminal(const std::function<int(TerminalSession&)>& program) {
   }
   // The session is gone by now: standard error shows on the user's own screen.
   if (!failure.empty()) std::fprintf(stderr, "%s\n", failure.c_str());
+  // Whoever sent the signal learns that it ended the program.
+  if (const int sig = terminal_signals::terminatingSignal(); sig != 0) {
+    std::fflush(nullptr);
+    terminal_signals::endBy(sig);
+  }
   return status;
 }
 
