@@ -112,6 +112,10 @@ struct TerminalSession::State {
   CursorShape cursor = CursorShape::hidden;
   std::optional<char> acsPlusMinus;  // ± from the line-drawing set, without UTF-8
   std::string lastScreen;
+  // Bytes typed before the program set up the terminal and not read yet: the
+  // terminal, still cooked, turned each Enter among them into a line feed.
+  std::size_t typedBeforeStart = 0;
+  bool enterWasLineFeed = false;
 
   std::string composeLastScreen() const;
 
@@ -131,7 +135,8 @@ struct TerminalSession::State {
   void setShape(CursorShape shape);
   short pairOf(const Attribute& attr) const;
   attr_t attributesOf(const Attribute& attr) const;
-  void readInput(Arrival arrival);
+  void readInput();
+  void feedDecoder(char* bytes, std::size_t count, std::chrono::steady_clock::duration time);
   void dropKeysWhileTooSmall(std::chrono::steady_clock::duration time);
   std::optional<std::chrono::steady_clock::duration> nextUnseenDrop() const;
   [[noreturn]] void terminalGone();
@@ -207,6 +212,11 @@ void TerminalSession::State::setRawInput() {
     ::tcsetattr(STDIN_FILENO, TCSADRAIN, &mode);
   }
   def_prog_mode();  // curses returns to this mode after a suspend
+  int pending = 0;
+  if (::ioctl(STDIN_FILENO, FIONREAD, &pending) == 0 && pending > 0) {
+    typedBeforeStart = static_cast<std::size_t>(pending);
+    enterWasLineFeed = (original.c_iflag & ICRNL) != 0 && (original.c_iflag & IGNCR) == 0;
+  }
 }
 
 void TerminalSession::State::setUpColours() {
@@ -285,7 +295,7 @@ void TerminalSession::State::resize() {
       const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
       // A failed read is found again by the next one, where it ends the session.
       if (n <= 0) break;
-      decoder.feed(std::string_view(buffer, static_cast<std::size_t>(n)), time);
+      feedDecoder(buffer, static_cast<std::size_t>(n), time);
     }
     while (const auto key = decoder.take(time)) held.push_back(*key);
   }
@@ -420,12 +430,20 @@ std::string TerminalSession::State::composeLastScreen() const {
   return renderLastScreen(cells, firstRow, lastRow, style);
 }
 
-void TerminalSession::State::readInput(Arrival arrival) {
+void TerminalSession::State::feedDecoder(char* bytes, std::size_t count,
+                                         std::chrono::steady_clock::duration time) {
+  const std::size_t early = std::min(count, typedBeforeStart);
+  typedBeforeStart -= early;
+  if (enterWasLineFeed) std::replace(bytes, bytes + early, '\n', static_cast<char>(kEnter));
+  decoder.feed(std::string_view(bytes, count), time);
+}
+
+void TerminalSession::State::readInput() {
   char buffer[256];
   const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
   if (n > 0) {
-    decoder.feed(std::string_view(buffer, static_cast<std::size_t>(n)),
-                 std::chrono::steady_clock::now().time_since_epoch(), arrival);
+    feedDecoder(buffer, static_cast<std::size_t>(n),
+                std::chrono::steady_clock::now().time_since_epoch());
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
     terminalGone();
   }
@@ -510,19 +528,12 @@ std::optional<Key> TerminalSession::readKey(std::optional<std::chrono::milliseco
       waitMs = static_cast<int>(std::clamp<long long>(left, 0, 60'000));
     }
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_signals::wakeFd(), POLLIN, 0}};
-    // Bytes already there piled up while the program was busy; only bytes
-    // that came while it waited are one burst from the terminal.
-    int ready = ::poll(fds, 2, 0);
-    Arrival arrival = Arrival::typedAhead;
-    if (ready == 0 && waitMs != 0) {
-      ready = ::poll(fds, 2, waitMs);
-      arrival = Arrival::burst;
-    }
+    const int ready = ::poll(fds, 2, waitMs);
     if (ready < 0) {
       if (errno == EINTR) continue;
       s.terminalGone();
     }
-    if ((fds[0].revents & POLLIN) != 0) s.readInput(arrival);
+    if ((fds[0].revents & POLLIN) != 0) s.readInput();
     else if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) s.terminalGone();
   }
 }

@@ -3,8 +3,10 @@
 #   rows24  every screen in an 80 x 24 window, the worked example read back;
 #   small   70 x 20 under TERM=xterm (8 colours): the size message, Ctrl-C;
 #   last    the last screen above the shell prompt after Quit and *Break*;
-#   alt     Alt keys: ignored by a menu, refused with a beep by an entry.
-# Usage: program_screens_tmux_test.sh rows24|small|last|alt PROGRAM EXPECTED_ROWS
+#   typeahead  the worked example typed before the program starts;
+#   esc_tmux, esc_screen  Esc typed at human speed through tmux (500 ms escape
+#           time) and GNU screen (300 ms), which send Esc and the next key together.
+# Usage: program_screens_tmux_test.sh CHECK PROGRAM EXPECTED_ROWS
 set -u
 check=$1
 program=$(realpath "$2")
@@ -13,13 +15,14 @@ source "$(dirname "$0")/tmux_session.sh"
 trap 'tm kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT
 target=t
 
-# A shell at the size and terminal type given, then the calculator from it.
+# A shell at the size, terminal type and locale given, then the calculator
+# from it (after $before_program, if set). $shell_env adds to the environment.
 start() {
   tm new-session -d -s t -x "$1" -y "$2" \
-    "env -i PATH=/usr/bin:/bin HOME=$work TERM=${3:-tmux-256color} LC_ALL=C.UTF-8 PS1='$ ' bash --norc --noprofile -i"
+    "env -i PATH=/usr/bin:/bin HOME=$work TERM=${3:-tmux-256color} LC_ALL=${4:-C.UTF-8} ${shell_env:-} PS1='$ ' bash --norc --noprofile -i"
   wait_for '$' || exit 1
   tm send-keys -t t "stty -g > $work/before" Enter
-  tm send-keys -t t "clear; $program; echo \"rc=\$?\"" Enter
+  tm send-keys -t t "clear; ${before_program:-}$program; echo \"rc=\$?\"" Enter
 }
 # Row R of the pane (1-based), trailing blanks dropped.
 pane_row() { screen | sed -n "${1}p" | sed 's/ *$//'; }
@@ -169,32 +172,66 @@ last)
     fail "the last screen lost its colours: $(tm capture-pane -p -e -t t | head -1 | cat -v)"
   expect_given_back "*Break* at the Zero entry"
   ;;
-alt)
-  target=t:0
-  start 80 25
-  # A second window is the one shown, so that a bell in the calculator's window flags it.
-  tm new-window -d -t t:1 "sleep 60"
-  tm select-window -t t:1
-  wait_for -x "Identifier...........[Typical Firearm]" || exit 1
-  tm send-keys -t t:0 -l Lo
-  wait_for "]  Lo" || exit 1
-  [[ $(tm display -p -t t:0 '#{window_bell_flag}') == 0 ]] || fail "a bell before Alt-X"
-  sleep 0.2  # an Alt key is one only when it comes while the program waits
-  tm send-keys -t t:0 M-x
-  sleep 0.3
-  [[ $(tm display -p -t t:0 '#{window_bell_flag}') == 1 ]] || fail "Alt-X at an entry did not beep"
-  [[ $(tm capture-pane -p -t t:0 | sed -n 8p | sed 's/ *$//') == "Identifier...........[Typical Firearm]  Lo" ]] ||
-    fail "Alt-X changed the entry: $(tm capture-pane -p -t t:0 | sed -n 8p)"
-  tm select-window -t t:0
-  tm send-keys -t t:0 -l ad; tm send-keys -t t:0 Enter .5 Enter 150 Enter y Enter 2800 Enter
+typeahead)
+  # The keys come while the shell still runs sleep: the terminal is cooked and
+  # turns each Enter into a line feed.
+  before_program="sleep 1; " start 80 25
+  tm send-keys -t t Enter; tm send-keys -t t -l .5; tm send-keys -t t Enter
+  tm send-keys -t t -l 150; tm send-keys -t t Enter y Enter
+  tm send-keys -t t -l 2800; tm send-keys -t t Enter
   wait_for -x "$next_menu" || exit 1
-  wait_for "LOAD" || exit 1
-  sleep 0.2
-  tm send-keys -t t:0 M-q
+  diff <(screen | head -22 | sed 's/ *$//') <(sed 's/ *$//' "$expected") ||
+    fail "the worked example typed ahead did not give its table"
+  tm send-keys -t t q x
+  wait_for -x "rc=0" || exit 1
+  ;;
+esc_tmux | esc_screen)
+  # The keys reach the multiplexer through a terminal (a pane of the test's
+  # own tmux), as typed keys do, so that its escape time applies.
+  if [[ $check == esc_tmux ]]; then
+    mux="tmux -L zanto-inner-$$ -f /dev/null new-session"
+    trap 'tmux -L zanto-inner-$$ kill-server >/dev/null 2>&1; tm kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT
+  else
+    command -v screen >/dev/null 2>&1 || { echo "GNU screen is not installed: skipped"; exit 77; }
+    mkdir -m 700 "$work/screens"
+    echo "startup_message off" >"$work/screenrc"
+    mux="SCREENDIR=$work/screens screen -c $work/screenrc"
+  fi
+  # 26 rows: tmux's status line takes one of them.
+  tm new-session -d -s t -x 80 -y 26 \
+    "env -i PATH=/usr/bin:/bin HOME=$work TERM=tmux-256color LC_ALL=C.UTF-8 $mux sh -c '$program; echo rc=\$?; sleep 60'"
+  # Each key 150 ms after the one before: a multiplexer sends Esc with the key after it.
+  slowly() {
+    for key in "$@"; do
+      sleep 0.15
+      if [[ $key == Escape || $key == Enter ]]; then tm send-keys -t t "$key"; else tm send-keys -t t -l "$key"; fi
+    done
+  }
+  wait_for -x "Identifier...........[Typical Firearm]" || exit 1
+  # At the identifier: X, Esc clears it, then Load.
+  slowly X Escape L o a d Enter
+  wait_for "Ballistic coefficient" || exit 1
+  tm send-keys -t t -l .5; tm send-keys -t t Enter
+  tm send-keys -t t -l 150; tm send-keys -t t Enter
+  wait_for "Standard metro conditions?" || exit 1
+  tm send-keys -t t y
+  wait_for "Maximum range in yards" || exit 1
+  tm send-keys -t t Enter
+  wait_for "Muzzle velocity, feet per second" || exit 1
+  # At the velocity: 3, Esc clears it, then 2800.
+  slowly 3 Escape 2 8 0 0 Enter
+  wait_for -x "$next_menu" || exit 1
+  diff <(screen | head -22 | sed 's/ *$//') <(sed 's/ *$//' "$expected" | sed '1s/TYPICAL FIREARM/LOAD/') ||
+    fail "$check: Esc typed at human speed did not clear the entries"
+  # At the Change menu, Esc and M at once: back to the Next menu, which ignores M.
+  tm send-keys -t t c
+  wait_for -x "$change_menu" || exit 1
+  tm send-keys -t t Escape M
+  wait_for -x "$next_menu" || exit 1
   sleep 0.3
-  screen | grep -qF "press any key" && fail "Alt-Q at the Next menu quit"
-  screen | grep -qxF "$next_menu" || { fail "Alt-Q left the Next menu:"; screen; }
-  tm send-keys -t t:0 q x
+  screen | grep -qF "Input New Metro Information" && fail "$check: Esc and M at the Change menu was Metro"
+  screen | grep -qxF "$next_menu" || { fail "$check: Esc and M left the Next menu:"; screen; }
+  tm send-keys -t t q x
   wait_for -x "rc=0" || exit 1
   ;;
 *)
