@@ -110,7 +110,9 @@ struct TerminalSession::State {
   ScreenCells cells{};
   int cursorRow = 1, cursorColumn = 1;
   CursorShape cursor = CursorShape::hidden;
-  std::optional<char> acsPlusMinus;  // ± from the line-drawing set, without UTF-8
+  // Without UTF-8: the VT100 line-drawing key of each byte the terminal's
+  // line-drawing set draws.
+  std::array<std::optional<char>, 256> lineDrawing{};
   std::string lastScreen;
   // Bytes typed before the program set up the terminal and not read yet: the
   // terminal, still cooked, turned each Enter among them into a line feed.
@@ -176,7 +178,13 @@ void TerminalSession::State::takeOver() {
   if (capability("cup").empty() && (capability("hpa").empty() || capability("vpa").empty()))
     throw TerminalUnavailable(unusable);
   undo.add([this] { lastScreen = composeLastScreen(); });
-  if (!utf8) acsPlusMinus = lineDrawingCharacter(capability("acsc"), kPlusMinusKey);
+  if (!utf8) {
+    const std::string acsc = capability("acsc");
+    for (std::size_t byte = 0; byte < lineDrawing.size(); ++byte) {
+      const auto key = lineDrawingKey(static_cast<std::uint8_t>(byte));
+      if (key && lineDrawingCharacter(acsc, *key)) lineDrawing[byte] = key;
+    }
+  }
   gActive = this;
   undo.add([] { gActive = nullptr; });
   static const bool atExitRegistered = std::atexit(restoreAtExit) == 0;
@@ -322,10 +330,10 @@ void TerminalSession::State::draw() {
   for (int row = topRow; row < topRow + shownRows; ++row) {
     for (int col = 0; col < kScreenColumns; ++col) {
       const Cell& cell = cells[static_cast<std::size_t>(row * kScreenColumns + col)];
-      if (!utf8 && cell.ch == 0xF1 && acsPlusMinus) {
+      if (const auto key = lineDrawing[cell.ch]) {
         const auto look = static_cast<chtype>(attributesOf(cell.attr)) |
                           static_cast<chtype>(COLOR_PAIR(pairOf(cell.attr)));
-        mvwaddch(stdscr, row - topRow, col, ACS_PLMINUS | look);
+        mvwaddch(stdscr, row - topRow, col, NCURSES_ACS(*key) | look);
         continue;
       }
       const wchar_t glyph[2] = {utf8 ? static_cast<wchar_t>(cp437ToUnicode(cell.ch))
@@ -378,28 +386,22 @@ void TerminalSession::State::setShape(CursorShape shape) {
 }
 
 std::string TerminalSession::State::composeLastScreen() const {
+  // The user's screen is cleared in its own colours and the program's screen
+  // written from its top row: the same on terminals with a second screen and
+  // without (where curses blanked the bottom row on the way out), and after
+  // Quit, whose screen is blank, the prompt comes at the top.
   const std::string plain = withoutPadding(capability("sgr0"));
-  const std::vector<std::string> message =
-      tooSmall ? tooSmallLines(LINES, COLS) : std::vector<std::string>();
-  const int firstRow = topRow + 1, lastRow = std::min(kScreenRows, topRow + LINES);
-  if (capability("rmcup").empty()) {
-    // No second screen: what the program showed is still there, and curses
-    // left the cursor on the bottom row. The prompt goes below the last text.
-    const int rows =
-        tooSmall ? static_cast<int>(message.size()) : lastScreenRows(cells, firstRow, lastRow);
-    const std::string cup = capability("cup");
-    if (rows >= LINES || cup.empty()) return plain + "\r\n";
-    return plain + withoutPadding(tiparm(cup.c_str(), rows, 0));
-  }
+  const std::string clear = withoutPadding(capability("clear"));
+  std::string out = plain + (clear.empty() ? "\r\n" : clear);
   if (tooSmall) {
-    std::string out;
-    for (const std::string& line : message) out += line + "\r\n";
+    for (const std::string& line : tooSmallLines(LINES, COLS)) out += line + "\r\n";
     return out;
   }
+  const int firstRow = firstShownRow(cells, cursorRow, LINES);
+  const int lastRow = std::min(kScreenRows, firstRow + LINES - 1);
   const std::string bold = withoutPadding(capability("bold")), blink = capability("blink"),
                     reverse = capability("rev"), setaf = capability("setaf"),
-                    setab = capability("setab");
-  const std::string acsOn = capability("smacs"), acsOff = capability("rmacs");
+                    setab = capability("setab"), acsc = capability("acsc");
   LastScreenStyle style;
   style.plain = plain;
   style.attributeOn = [&](const Attribute& attr) {
@@ -416,18 +418,21 @@ std::string TerminalSession::State::composeLastScreen() const {
     return on;
   };
   style.glyph = [&](std::uint8_t byte) {
-    if (utf8) {
-      std::string glyph;
-      appendUtf8(glyph, cp437ToUnicode(byte));
-      return glyph;
-    }
-    if (byte == 0xF1 && acsPlusMinus) return acsOn + *acsPlusMinus + acsOff;
-    return std::string(1, cp437ToAscii(byte));
+    if (!utf8) return std::string(1, cp437ToAscii(byte));
+    std::string glyph;
+    appendUtf8(glyph, cp437ToUnicode(byte));
+    return glyph;
   };
+  style.lineDrawing = [&](std::uint8_t byte) -> std::optional<char> {
+    const auto key = lineDrawing[byte];
+    return key ? lineDrawingCharacter(acsc, *key) : std::nullopt;
+  };
+  style.lineDrawingOn = withoutPadding(capability("smacs"));
+  style.lineDrawingOff = withoutPadding(capability("rmacs"));
   // Without xenl a terminal 80 wide has moved to the next row by itself.
   style.lineEndAfterFullRow =
       COLS != kScreenColumns || tigetflag("am") <= 0 || tigetflag("xenl") > 0;
-  return renderLastScreen(cells, firstRow, lastRow, style);
+  return out + renderLastScreen(cells, firstRow, lastRow, style);
 }
 
 void TerminalSession::State::feedDecoder(char* bytes, std::size_t count,
@@ -536,6 +541,12 @@ std::optional<Key> TerminalSession::readKey(std::optional<std::chrono::milliseco
     if ((fds[0].revents & POLLIN) != 0) s.readInput();
     else if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) s.terminalGone();
   }
+}
+
+void TerminalSession::keepLastScreen(const Screen& screen) {
+  state_->cells = cellsOf(screen);
+  state_->cursorRow = screen.row();
+  state_->cursorColumn = screen.column();
 }
 
 void TerminalSession::beep() {

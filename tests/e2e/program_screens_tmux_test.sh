@@ -2,7 +2,9 @@
 # The calculator as a user's terminal shows it, in a private tmux server:
 #   rows24  every screen in an 80 x 24 window, the worked example read back;
 #   small   70 x 20 under TERM=xterm (8 colours): the size message, Ctrl-C;
-#   last    the last screen above the shell prompt after Quit and *Break*;
+#   last    the last screen after *Break*: complete, its rows black to column 80;
+#   linux   TERM=linux: *Break* at a Zero entry on row 25 keeps that row;
+#   acs     LC_ALL=C: the degree sign from the line-drawing set, also kept;
 #   typeahead  the worked example typed before the program starts;
 #   esc_tmux, esc_screen  Esc typed at human speed through tmux (500 ms escape
 #           time) and GNU screen (300 ms), which send Esc and the next key together.
@@ -123,8 +125,9 @@ rows24)
   expect_row 2 "│  Thanks for trying ZANTO LITE!   │" "exit screen"
   tm send-keys -t t x
   wait_for -x "rc=0" || exit 1
-  [[ $(last_text_and_prompt) == $'...press any key\nrc=0' ]] ||
-    { fail "the exit screen did not stay above the prompt:"; screen; }
+  # Quit clears the screen and ends: a blank pane, the shell's status on row 1.
+  [[ $(screen | sed 's/ *$//' | grep -v '^$' | head -2) == $'rc=0\n$' && $(pane_row 1) == "rc=0" ]] ||
+    { fail "Quit did not leave a blank screen with the prompt at the top:"; screen; }
   expect_given_back quit
   ;;
 small)
@@ -153,6 +156,12 @@ last)
   screen | grep -qxF "Identifier...........[Typical Firearm]  Te*Break*" &&
     [[ $(last_text_and_prompt) == *"Contact author if ZANTLITE.DOC or README.DOC is missing."$'\nrc=0' ]] ||
     { fail "*Break* did not stay above the prompt:"; screen; }
+  # Its blanks are drawn too, black to column 80, so that a light terminal
+  # shows the rows as the program did (-N keeps the blanks at the row's end).
+  kept=$(tm capture-pane -p -e -N -t t | grep -F "Te*Break*")
+  [[ $(sed $'s/\e\\[[0-9;]*m//g' <<<"$kept" | wc -L) == 80 &&
+    $(grep -o $'\e\\[4[0-9]m' <<<"$kept" | tail -1) == $'\e[40m' ]] ||
+    fail "the kept row is not black to column 80: $(cat -v <<<"$kept")"
   expect_given_back "*Break*"
   # *Break* at the Zero entry: the table, its colours and the entry stay.
   tm send-keys -t t "clear; $program; echo \"rc=\$?\"" Enter
@@ -171,6 +180,36 @@ last)
   tm capture-pane -p -e -t t | head -1 | grep -qF $'\e[1m' ||
     fail "the last screen lost its colours: $(tm capture-pane -p -e -t t | head -1 | cat -v)"
   expect_given_back "*Break* at the Zero entry"
+  ;;
+linux)
+  # Two extra lines put the Zero entry on row 25; TERM=linux has 64 colour
+  # pairs, with which curses blanks the bottom row on the way out.
+  start 80 25 linux
+  wait_for -x "Identifier...........[Typical Firearm]" || exit 1
+  type_load .06 20 1000 2000
+  tm send-keys -t t c
+  wait_for -x "$change_menu" && tm send-keys -t t z
+  wait_for "Zero @" || exit 1
+  tm send-keys -t t -l 12; tm send-keys -t t C-c
+  wait_for -x "rc=0" || exit 1
+  [[ $(last_text_and_prompt) == "$change_menu"*"Zero @ 12*Break*"$'\nrc=0' ]] ||
+    { fail "TERM=linux lost the bottom row:"; screen; }
+  expect_given_back "TERM=linux"
+  ;;
+acs)
+  start 80 25 tmux-256color C
+  wait_for -x "Identifier...........[Typical Firearm]" || exit 1
+  type_load .5 150 "" 2800
+  # tmux keeps a line-drawing cell as its VT100 key (f is °), between SO and SI.
+  degree=$'TEMPERATURE: 60\x0ef\x0fF'
+  tm capture-pane -p -e -t t | sed -n 3p | grep -qF "$degree" ||
+    fail "° is not drawn from the line-drawing set: $(tm capture-pane -p -e -t t | sed -n 3p | cat -v)"
+  tm send-keys -t t c z
+  wait_for "Zero @" || exit 1
+  tm send-keys -t t C-c
+  wait_for -x "rc=0" || exit 1
+  tm capture-pane -p -e -t t | sed -n 3p | grep -qF "$degree" ||
+    fail "the kept screen lost the line-drawing °: $(tm capture-pane -p -e -t t | sed -n 3p | cat -v)"
   ;;
 typeahead)
   # The keys come while the shell still runs sleep: the terminal is cooked and

@@ -68,13 +68,16 @@ glyphs)
     for term in tmux-256color xterm-256color screen vt100; do
       start_shell "$term" "$locale"
       start_probe
-      # Without UTF-8, ± comes from the terminal's line-drawing set: tmux keeps
-      # the cell as g in that set, which capture-pane -e shows between SO and SI.
-      if [[ $locale == C ]]; then line1="+===+===+ +--+ # > o g"; line2="+===+===+ +--+ +++||"
+      # Without UTF-8, the box pieces (double ones by their single shapes), °
+      # and ± come from the terminal's line-drawing set: tmux keeps each cell as
+      # the VT100 key in that set, which capture-pane -e shows between SO and SI.
+      if [[ $locale == C ]]; then line1="lqqqwqqqk lqqk # > f g"; line2="mqqqvqqqj mqqj tunxx"
       else line1="╔═══╦═══╗ ┌──┐ ■ » ° ±"; line2="╚═══╩═══╝ └──┘ ╠╣╬║│"; fi
       wait_for "$line1" && wait_for "$line2" || echo "  ($term, $locale)"
-      if [[ $locale == C ]] && ! tm capture-pane -p -e -t "$target" | head -1 | grep -qF $'o \x0eg\x0f'; then
-        fail "$term: ± is not drawn from the line-drawing set"
+      if [[ $locale == C ]] && ! tm capture-pane -p -e -t "$target" | head -1 |
+        grep -qF $'\x0elqqqwqqqk\x0f \x0elqqk\x0f # > \x0ef\x0f \x0eg\x0f'; then
+        fail "$term: the box, ° and ± are not drawn from the line-drawing set:" \
+          "$(tm capture-pane -p -e -t "$target" | head -1 | cat -v)"
       fi
       colours=$(tm capture-pane -p -e -t "$target" | sed -n 4p)
       bright=${colours#*#7}
