@@ -113,6 +113,7 @@ struct TerminalSession::State {
   // Without UTF-8: the VT100 line-drawing key of each byte the terminal's
   // line-drawing set draws.
   std::array<std::optional<char>, 256> lineDrawing{};
+  bool insideTmux = false;
   std::string lastScreen;
   // Bytes typed before the program set up the terminal and not read yet: the
   // terminal, still cooked, turned each Enter among them into a line feed.
@@ -185,6 +186,7 @@ void TerminalSession::State::takeOver() {
       if (key && lineDrawingCharacter(acsc, *key)) lineDrawing[byte] = key;
     }
   }
+  insideTmux = std::getenv("TMUX") != nullptr;
   gActive = this;
   undo.add([] { gActive = nullptr; });
   static const bool atExitRegistered = std::atexit(restoreAtExit) == 0;
@@ -354,7 +356,7 @@ void TerminalSession::State::drawTooSmall() {
   const Attribute ordinary{};
   wattr_set(stdscr, attributesOf(ordinary), pairOf(ordinary), nullptr);
   int row = 0;
-  for (const std::string& line : tooSmallLines(LINES, COLS)) {
+  for (const std::string& line : tooSmallLines(LINES, COLS, insideTmux)) {
     if (row >= LINES) break;
     mvwaddnstr(stdscr, row++, 0, line.c_str(), COLS);
   }
@@ -394,7 +396,7 @@ std::string TerminalSession::State::composeLastScreen() const {
   const std::string clear = withoutPadding(capability("clear"));
   std::string out = plain + (clear.empty() ? "\r\n" : clear);
   if (tooSmall) {
-    for (const std::string& line : tooSmallLines(LINES, COLS)) out += line + "\r\n";
+    for (const std::string& line : tooSmallLines(LINES, COLS, insideTmux)) out += line + "\r\n";
     return out;
   }
   const int firstRow = firstShownRow(cells, cursorRow, LINES);

@@ -2,6 +2,7 @@
 # The calculator as a user's terminal shows it, in a private tmux server:
 #   rows24  every screen in an 80 x 24 window, the worked example read back;
 #   small   70 x 20 under TERM=xterm (8 colours): the size message, Ctrl-C;
+#   small_tmux  80 x 23 inside tmux: the message names the status line;
 #   last    the last screen after *Break*: complete, its rows black to column 80;
 #   linux   TERM=linux: *Break* at a Zero entry on row 25 keeps that row;
 #   acs     LC_ALL=C: the degree sign from the line-drawing set, also kept;
@@ -180,6 +181,16 @@ last)
   tm capture-pane -p -e -t t | head -1 | grep -qF $'\e[1m' ||
     fail "the last screen lost its colours: $(tm capture-pane -p -e -t t | head -1 | cat -v)"
   expect_given_back "*Break* at the Zero entry"
+  ;;
+small_tmux)
+  # A default tmux window 80 x 24 gives the program 80 x 23.
+  shell_env='TMUX="$TMUX"' start 80 23
+  wait_for "it is 80 x 23." || exit 1
+  message=$(screen | sed 's/ *$//' | grep -v '^$' | tr '\n' ' ')
+  [[ $message == *'The tmux status line takes a row: "tmux set status off" gives it back, or make the window one row taller.'* ]] ||
+    fail "the message does not name tmux's status line: $message"
+  tm send-keys -t t C-c
+  wait_for -x "rc=130" || exit 1
   ;;
 linux)
   # Two extra lines put the Zero entry on row 25; TERM=linux has 64 colour
