@@ -39,6 +39,7 @@ class TerminalSession : public TerminalBackend, public Clock {
   void present(const Screen& screen, CursorShape cursor) override;
   std::optional<Key> readKey(std::optional<std::chrono::milliseconds> timeout) override;
   void beep() override;
+  void keepLastScreen(const Screen& screen) override;
   std::chrono::steady_clock::duration now() override;
 
   // For the printer's waits: ends them at a signal that ends the session or
