@@ -1,59 +1,81 @@
-# make run   - install what is missing, build, start the calculator
-# make check - install what is missing, build, run every test (what CI runs)
-# make test  - the main suite only: unit, whole-program and tmux tests
+# make run     - install what building and running needs, build the program, start it
+# make check   - install the rest, build with warnings as errors, run every test (what CI runs)
+# make test    - the main suite only: unit, whole-program and tmux tests
 # make package - the Debian package zanto-lite_VERSION_ARCH.deb in $(PACKAGE_BUILD)
+# JOBS=N sets the parallel jobs of every step (default: every core).
 BUILD ?= build
+CHECK_BUILD ?= build-check
 PACKAGE_BUILD ?= build-package
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+PACKAGE_CMAKE_FLAGS ?=
+# scripts/cross-test, scripts/fuzz and scripts/package-test read it.
+export JOBS
 
-.PHONY: all deps configure run test check bench install package clean
+.PHONY: all deps configure program run test check bench install package clean
 
-all: configure
+# Configured every time, so that CMAKE_FLAGS given now count against an
+# existing tree too; on a configured tree that takes under a second.
+CONFIGURE = cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+
+all:
+	@scripts/install-deps test
+	$(CONFIGURE)
 	cmake --build $(BUILD) -j $(JOBS)
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps test
 
 configure: deps
-	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	$(CONFIGURE)
 
-run: all
+# Only what the program needs, only the program.
+program:
+	@scripts/install-deps run
+	$(CONFIGURE)
+	cmake --build $(BUILD) -j $(JOBS) --target zanto-lite
+
+run: program
 	./$(BUILD)/zanto-lite
 
 test: all
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
-# Every test, warnings as errors: the format, the main suite, the tests that
-# need no terminal for 64-bit Arm and 32-bit x86 under qemu-user, the browser
-# build (its wasm benchmark not built), each fuzz target for a bounded time from
-# its seeds, the Debian package, and the suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer (last, so the run ends on its summary).
-check: deps
+# Every test, warnings as errors, in build trees of its own whatever was
+# configured before: the format, that make run installs nothing only the tests
+# need, the main suite, the tests that need no terminal for 64-bit Arm and
+# 32-bit x86 under qemu-user, the browser build (its wasm benchmark not built),
+# each fuzz target for a bounded time from its seeds, the Debian package, and
+# the suite again under AddressSanitizer and UndefinedBehaviorSanitizer; last,
+# that every build compiled each source with -Werror.
+check:
+	@scripts/install-deps check
 	scripts/check-format
-	$(MAKE) test CMAKE_FLAGS="-DZANTO_WERROR=ON"
+	scripts/check-setup
+	$(MAKE) test BUILD=$(CHECK_BUILD) CMAKE_FLAGS="-DZANTO_WERROR=ON"
 	scripts/cross-test
-	$(MAKE) web-test WEB_CMAKE_FLAGS="-DZANTO_WERROR=ON -DZANTO_BUILD_BENCH=OFF"
+	$(MAKE) web-test BUILD=$(CHECK_BUILD) WEB_CMAKE_FLAGS="-DZANTO_WERROR=ON -DZANTO_BUILD_BENCH=OFF"
 	scripts/fuzz
 	scripts/package-test
 	$(MAKE) test BUILD=build-asan \
 	  CMAKE_FLAGS="-DZANTO_WERROR=ON -DZANTO_SANITIZE=address,undefined -DZANTO_BUILD_BENCH=OFF"
+	scripts/check-werror $(CHECK_BUILD) build-cross-aarch64 build-cross-i686 $(WEB_BUILD) \
+	  build-fuzz $(PACKAGE_BUILD) build-asan
 
 bench: all
 	cmake --build $(BUILD) --target run-benchmarks
 
-install: all
+install: program
 	cmake --install $(BUILD)
 
-# A Release build without tests, compiled with Debian's hardening flags.
+# A Release build of the program alone, compiled with Debian's hardening flags.
 BUILDFLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 package:
-	@scripts/install-deps dpkg-dev file
-	@test -f $(PACKAGE_BUILD)/CMakeCache.txt || \
-	  CXXFLAGS="$$($(BUILDFLAGS) CPPFLAGS) $$($(BUILDFLAGS) CXXFLAGS)" \
+	@scripts/install-deps run package
+	CXXFLAGS="$$($(BUILDFLAGS) CPPFLAGS) $$($(BUILDFLAGS) CXXFLAGS)" \
 	  LDFLAGS="$$($(BUILDFLAGS) LDFLAGS)" \
 	  cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DZANTO_BUILD_TESTS=OFF \
-	    -DZANTO_BUILD_BENCH=OFF -DZANTO_DEBIAN_PACKAGE=ON
+	    -DZANTO_BUILD_BENCH=OFF -DZANTO_DEBIAN_PACKAGE=ON $(PACKAGE_CMAKE_FLAGS)
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
 	rm -f $(PACKAGE_BUILD)/zanto-lite_*.deb
 	cd $(PACKAGE_BUILD) && cpack
@@ -64,16 +86,14 @@ clean:
 # The browser build: build-web/zanto-lite.html, and its tests in headless Chromium.
 WEB_BUILD ?= build-web
 WEB_CMAKE_FLAGS ?=
-# node and npm come with the machine; Debian's npm would replace its node.
-WEB_PACKAGES = emscripten nodejs chromium fonts-dejavu-core fonttools python3-brotli
 export NODE_PATH ?= /usr/share/nodejs
 
 .PHONY: web web-test web-bench
 
 web:
-	@scripts/install-deps $(WEB_PACKAGES)
-	@test -f $(WEB_BUILD)/CMakeCache.txt || emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_CROSSCOMPILING_EMULATOR=$$(command -v node) $(WEB_CMAKE_FLAGS)
+	@scripts/install-deps web
+	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_CROSSCOMPILING_EMULATOR=$$(command -v node) $(WEB_CMAKE_FLAGS) >/dev/null
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 
 web-test: web all

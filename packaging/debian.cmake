@@ -67,6 +67,6 @@ range, remaining velocity, energy, maximum height, drop, deflection in a
 10 mph crosswind and time of flight, with the path of the bullet for a chosen
 zero range below it. The table can be sent to a printer.
 .
-It runs full screen in a terminal of at least 80 columns and 25 rows.")
+It runs full screen in a terminal of at least 80 columns and 24 rows.")
 
 include(CPack)

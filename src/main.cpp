@@ -7,7 +7,7 @@
 int main() {
   return zanto::runOnTerminal([](zanto::TerminalSession& terminal) {
     zanto::Console console(terminal, terminal);
-    zanto::Printer printer = zanto::makeConfiguredPrinter(ZANTO_PRINTER);
+    zanto::Printer printer = zanto::makeConfiguredPrinter(ZANTO_PRINTER, terminal.waitBreak());
     return zanto::runProgram(console, *printer.sink, *printer.port);
   });
 }

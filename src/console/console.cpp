@@ -98,19 +98,21 @@ void Console::closeChannels() {
 }
 
 int Console::runGuarded(const std::function<void()>& body) {
+  int status = 0;
   try {
     body();
-    return 0;
   } catch (const ProgramExit& exit) {
-    return exit.status;
+    status = exit.status;
   } catch (const IllegalFunctionCall& failure) {
     screen_.lineEnd();
     screen_.writeText(std::string("Illegal function call in ") + failure.what());
     screen_.lineEnd();
     closeChannels();
     refresh();
-    return 255;
+    status = 255;
   }
+  backend_.keepLastScreen(screen_);
+  return status;
 }
 
 }  // namespace zanto

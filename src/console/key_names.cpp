@@ -1,8 +1,6 @@
 #include "key_names.h"
 
 #include <array>
-#include <string_view>
-#include <utility>
 
 namespace zanto {
 namespace {
@@ -23,22 +21,6 @@ constexpr std::array<ScanCodes, 22> kScanCodes = {{
     {0x86, 0x88, 0x8A, 0x8C},
 }};
 
-// The PC keyboard's rows whose Alt scan codes run on from the first key's, as
-// typed plain and with Shift (Alt takes no notice of Shift).
-struct AltRow {
-  std::string_view plain, shifted;
-  std::uint8_t firstScan;
-};
-constexpr std::array<AltRow, 4> kAltRows = {{
-    {"qwertyuiop[]", "QWERTYUIOP{}", 0x10},
-    {"asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E},
-    {"\\zxcvbnm,./", "|ZXCVBNM<>?", 0x2B},
-    {"1234567890-=", "!@#$%^&*()_+", 0x78},
-}};
-// Alt with Backspace (both bytes terminals send for it), Enter and Tab.
-constexpr std::array<std::pair<std::uint8_t, std::uint8_t>, 4> kAltControls = {
-    {{0x7F, 0x0E}, {0x08, 0x0E}, {0x0D, 0x1C}, {0x09, 0xA5}}};
-
 }  // namespace
 
 Key namedKey(NamedKey name, KeyModifiers modifiers) {
@@ -47,19 +29,6 @@ Key namedKey(NamedKey name, KeyModifiers modifiers) {
   if (modifiers.alt) return extendedKey(codes.alt);
   if (modifiers.shift) return extendedKey(codes.shift);
   return extendedKey(codes.plain);
-}
-
-std::optional<std::uint8_t> altScanCode(std::uint8_t ch) {
-  for (const AltRow& row : kAltRows) {
-    for (std::string_view keys : {row.plain, row.shifted}) {
-      if (const auto at = keys.find(static_cast<char>(ch)); at != std::string_view::npos)
-        return static_cast<std::uint8_t>(row.firstScan + at);
-    }
-  }
-  for (const auto& [control, scanCode] : kAltControls) {
-    if (control == ch) return scanCode;
-  }
-  return std::nullopt;
 }
 
 }  // namespace zanto

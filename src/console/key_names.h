@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "keys.h"
 
@@ -24,10 +23,6 @@ struct KeyModifiers {
 
 // Ctrl wins over Alt, and Alt over Shift, as on the PC keyboard.
 Key namedKey(NamedKey name, KeyModifiers modifiers = {});
-
-// The PC keyboard's scan code for the character's key held with Alt, if it has
-// one (letters, digits and the punctuation beside them, Backspace, Enter, Tab).
-std::optional<std::uint8_t> altScanCode(std::uint8_t ch);
 
 // Shift-Tab and Ctrl-@ (the NUL byte) have scan codes of their own.
 inline constexpr std::uint8_t kShiftTabScan = 0x0F, kCtrlAtScan = 0x03;

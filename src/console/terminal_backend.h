@@ -26,6 +26,11 @@ class TerminalBackend {
   // Waits up to the timeout (for ever when none) for one keystroke.
   virtual std::optional<Key> readKey(std::optional<std::chrono::milliseconds> timeout) = 0;
   virtual void beep() = 0;
+  // The program's screen as it ended, which may differ from the last one
+  // presented (Quit clears it and ends without a wait): what a backend leaves
+  // on view once the program is gone. Given once, on every way out the
+  // console sees.
+  virtual void keepLastScreen(const Screen& screen) { (void)screen; }
 };
 
 }  // namespace zanto

@@ -29,23 +29,27 @@ int lpStatus(int fd, int* status) {
   return ::ioctl(fd, LPGETSTATUS, status);
 }
 
-// A FIFO or socket whose reader has gone must give EPIPE, not kill the
-// program: SIGPIPE is held back for the write and a signal it raised is
-// taken away again.
+// A FIFO or socket whose reader has gone must give EPIPE, and a stand-in file
+// at the file-size limit EFBIG, not kill the program: the two signals are held
+// back for the write, and one that it raised is taken away again.
 ssize_t writeQuietly(int fd, const void* data, std::size_t size) {
-  sigset_t pipeOnly;
+  sigset_t held;
   sigset_t saved;
-  sigemptyset(&pipeOnly);
-  sigaddset(&pipeOnly, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipeOnly, &saved);
+  sigemptyset(&held);
+  sigaddset(&held, SIGPIPE);
+  sigaddset(&held, SIGXFSZ);
+  pthread_sigmask(SIG_BLOCK, &held, &saved);
   sigset_t pending;
   sigpending(&pending);
-  const bool pendingBefore = sigismember(&pending, SIGPIPE) == 1;
   const ssize_t written = ::write(fd, data, size);
   const int error = errno;
-  if (written < 0 && error == EPIPE && !pendingBefore) {
+  const int raised = written >= 0 ? 0 : error == EPIPE ? SIGPIPE : error == EFBIG ? SIGXFSZ : 0;
+  if (raised != 0 && sigismember(&pending, raised) != 1) {
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, raised);
     const timespec noWait{};
-    while (sigtimedwait(&pipeOnly, nullptr, &noWait) < 0 && errno == EINTR) {
+    while (sigtimedwait(&only, nullptr, &noWait) < 0 && errno == EINTR) {
     }
   }
   pthread_sigmask(SIG_SETMASK, &saved, nullptr);
@@ -59,6 +63,29 @@ std::int64_t monotonicMs() {
   return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+constexpr int kWriteFlags = O_WRONLY | O_NONBLOCK | O_APPEND | O_NOCTTY | O_CLOEXEC;
+
+int openRetrying(const PrinterSyscalls& sys, const char* path, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = sys.open(path, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// The path is a symbolic link. Where it may lie in a directory that others
+// can write, it could point at any file or disk of the user's: only what a
+// link to a printer points at (a character device made by udev, a FIFO) is taken.
+int openThroughLink(const PrinterSyscalls& sys, const char* path) {
+  const int fd = openRetrying(sys, path, kWriteFlags, 0);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (sys.fstat(fd, &info) == 0 && (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode))) return fd;
+  sys.close(fd);
+  errno = ELOOP;
+  return -1;
+}
+
 }  // namespace
 
 const PrinterSyscalls& systemPrinterSyscalls() {
@@ -67,7 +94,8 @@ const PrinterSyscalls& systemPrinterSyscalls() {
   return calls;
 }
 
-ByteResult writeByte(const PrinterSyscalls& sys, int fd, std::uint8_t byte, int timeoutMs) {
+ByteResult writeByte(const PrinterSyscalls& sys, int fd, std::uint8_t byte, int timeoutMs,
+                     const WaitBreak& stop) {
   const std::int64_t deadline = sys.nowMs() + timeoutMs;
   bool pollSaidWritable = false;
   for (;;) {
@@ -78,27 +106,36 @@ ByteResult writeByte(const PrinterSyscalls& sys, int fd, std::uint8_t byte, int 
     const std::int64_t left = deadline - sys.nowMs();
     if (left <= 0) return ByteResult::timedOut;
     const int waitMs = static_cast<int>(left);
+    // The printer, then what may end the wait early (ignored while negative).
+    pollfd fds[3] = {{fd, POLLOUT, 0}, {stop.wakeFd, POLLIN, 0}, {stop.terminalFd, 0, 0}};
+    int ready;
     if (pollSaidWritable) {
-      sys.poll(nullptr, 0, std::min(waitMs, kRetryMs));
+      ready = sys.poll(fds + 1, 2, std::min(waitMs, kRetryMs));
       pollSaidWritable = false;
-      continue;
+    } else {
+      ready = sys.poll(fds, 3, waitMs);
+      if (ready < 0 && errno != EINTR) return ByteResult::refused;
+      pollSaidWritable = fds[0].revents != 0;
     }
-    pollfd writable{fd, POLLOUT, 0};
-    const int ready = sys.poll(&writable, 1, waitMs);
-    if (ready < 0 && errno != EINTR) return ByteResult::refused;
-    pollSaidWritable = ready > 0;
+    const bool woken = (ready < 0 && errno == EINTR) || fds[1].revents != 0 || fds[2].revents != 0;
+    if (woken && stop.giveUp && stop.giveUp()) return ByteResult::refused;
   }
 }
 
 int openPrinterFile(const PrinterDeviceOptions& options) {
   if (options.path.empty()) return -1;
-  const int flags = O_WRONLY | O_NONBLOCK | O_APPEND | O_NOCTTY | O_CLOEXEC |
-                    (options.createIfMissing ? O_CREAT : 0);
-  int fd;
-  do {
-    fd = options.sys->open(options.path.c_str(), flags, 0666);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  const PrinterSyscalls& sys = *options.sys;
+  const char* path = options.path.c_str();
+  // A stand-in file made by someone else between the two opens is looked at again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int fd = openRetrying(sys, path, kWriteFlags | O_NOFOLLOW, 0);
+    if (fd >= 0) return fd;
+    if (errno == ELOOP) return openThroughLink(sys, path);
+    if (errno != ENOENT || !options.createIfMissing) return -1;
+    const int created = openRetrying(sys, path, kWriteFlags | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+    if (created >= 0 || errno != EEXIST) return created;
+  }
+  return -1;
 }
 
 bool DevicePrinterPort::isReady(int) {
@@ -107,7 +144,7 @@ bool DevicePrinterPort::isReady(int) {
   const bool ready = statusIsReady(probeStatus(fd));
   // The second blank's fate is not looked at: a printer that fails now
   // fails on the table's first byte.
-  if (ready) writeByte(*options_.sys, fd, ' ', options_.probeTimeoutMs);
+  if (ready) writeByte(*options_.sys, fd, ' ', options_.probeTimeoutMs, options_.waitBreak);
   options_.sys->close(fd);
   return ready;
 }
@@ -127,7 +164,7 @@ unsigned DevicePrinterPort::probeStatus(int fd) {
       return kIoError;
     }
   }
-  switch (writeByte(sys, fd, ' ', options_.probeTimeoutMs)) {
+  switch (writeByte(sys, fd, ' ', options_.probeTimeoutMs, options_.waitBreak)) {
     case ByteResult::sent: return status;
     case ByteResult::timedOut: return status | kTimeOut;
     case ByteResult::refused: break;
@@ -148,7 +185,9 @@ bool DevicePrinterSink::begin() {
 
 bool DevicePrinterSink::put(std::uint8_t byte) {
   if (failed_ || fd_ < 0) return false;
-  if (writeByte(*options_.sys, fd_, byte, options_.byteTimeoutMs) == ByteResult::sent) return true;
+  if (writeByte(*options_.sys, fd_, byte, options_.byteTimeoutMs, options_.waitBreak) ==
+      ByteResult::sent)
+    return true;
   // Let go of the device at once; end() still reports the failure.
   failed_ = true;
   options_.sys->close(fd_);

@@ -13,6 +13,7 @@
 
 #include "printer_port.h"
 #include "printer_sink.h"
+#include "wait_break.h"
 
 namespace zanto {
 
@@ -21,8 +22,9 @@ namespace zanto {
 struct PrinterSyscalls {
   int (*open)(const char* path, int flags, mode_t mode);
   int (*fstat)(int fd, struct stat* info);
-  int (*getStatus)(int fd, int* status);                         // the LPGETSTATUS ioctl
-  ssize_t (*write)(int fd, const void* data, std::size_t size);  // never raises SIGPIPE
+  int (*getStatus)(int fd, int* status);  // the LPGETSTATUS ioctl
+  // Never raises SIGPIPE or SIGXFSZ: a reader gone or the file-size limit is EPIPE or EFBIG.
+  ssize_t (*write)(int fd, const void* data, std::size_t size);
   int (*poll)(struct pollfd* fds, nfds_t count, int timeoutMs);  // no fds: a plain sleep
   int (*close)(int fd);
   std::int64_t (*nowMs)();  // a monotonic clock
@@ -35,6 +37,7 @@ struct PrinterDeviceOptions {
   bool createIfMissing = false;  // stand-in files only; never a missing device
   int probeTimeoutMs = 1000;     // per probe blank
   int byteTimeoutMs = 5000;      // per table byte
+  WaitBreak waitBreak{};         // what ends a wait for the printer at once
   const PrinterSyscalls* sys = &systemPrinterSyscalls();
 };
 
@@ -47,10 +50,15 @@ constexpr unsigned biosStatusFromLinux(int linuxStatus) {
 enum class ByteResult { sent, refused, timedOut };
 
 // Writes one byte to a non-blocking descriptor, waiting at most timeoutMs
-// for it to be taken. ENOSPC, EIO, EPIPE and the like are refusals.
-ByteResult writeByte(const PrinterSyscalls& sys, int fd, std::uint8_t byte, int timeoutMs);
+// for it to be taken. ENOSPC, EIO, EPIPE, EFBIG and the like are refusals, and
+// so is a wait that the break gives up.
+ByteResult writeByte(const PrinterSyscalls& sys, int fd, std::uint8_t byte, int timeoutMs,
+                     const WaitBreak& stop = {});
 
-// Opens the printer for writing, non-blocking and appending; -1 when it cannot be.
+// Opens the printer for writing, non-blocking and appending; -1 when it cannot
+// be. A symbolic link is followed to a character device or a FIFO only, never
+// to a regular file, and a missing stand-in file (createIfMissing) is made anew
+// with mode 0644 less the umask, never through a link.
 int openPrinterFile(const PrinterDeviceOptions& options);
 
 class DevicePrinterPort : public PrinterPort {

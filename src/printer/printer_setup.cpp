@@ -61,9 +61,10 @@ class AutoSink : public PrinterSink {
   std::shared_ptr<AutoState> state_;
 };
 
-PrinterDeviceOptions deviceOptions(std::string_view path) {
+PrinterDeviceOptions deviceOptions(std::string_view path, const WaitBreak& waitBreak) {
   PrinterDeviceOptions options;
   options.path = std::string(path);
+  options.waitBreak = waitBreak;
   // A missing stand-in file is created; a missing device never is.
   options.createIfMissing = !path.starts_with("/dev/");
   return options;
@@ -98,13 +99,15 @@ Printer makeAutoPrinter(PrinterDeviceOptions device, Printer fallback) {
   return {std::make_unique<AutoSink>(state), std::make_unique<AutoPort>(state)};
 }
 
-Printer makeConfiguredPrinter(std::string_view setting) {
+Printer makeConfiguredPrinter(std::string_view setting, const WaitBreak& waitBreak) {
   constexpr std::string_view kCups = "cups";
-  if (setting == "auto") return makeAutoPrinter(deviceOptions(kAutoDevice), spoolerPrinter(""));
+  if (setting == "auto") {
+    return makeAutoPrinter(deviceOptions(kAutoDevice, waitBreak), spoolerPrinter(""));
+  }
   if (setting == kCups) return spoolerPrinter("");
   if (setting.starts_with("cups:")) return spoolerPrinter(setting.substr(kCups.size() + 1));
   if (setting.empty()) return makeNoPrinter();
-  return makeDevicePrinter(deviceOptions(setting));
+  return makeDevicePrinter(deviceOptions(setting, waitBreak));
 }
 
 }  // namespace zanto

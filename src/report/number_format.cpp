@@ -219,7 +219,9 @@ std::string formatPicture(std::string_view picture, float value) {
 }
 
 std::string formatPlainNumber(float value) {
-  if (!std::isfinite(value)) return " " + nonFiniteField(value);
+  // Appended to the blank, not " " + field: under Debian's hardening flags
+  // GCC 12 warns of an overlap there (-Wrestrict) that cannot happen.
+  if (!std::isfinite(value)) return std::string(1, ' ') += nonFiniteField(value);
   std::string text(1, value < 0 ? '-' : ' ');
   Decimal d = exactDecimal(std::fabs(value));
   if (d.isZero()) return text += '0';

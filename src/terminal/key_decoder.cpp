@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <utility>
 
 #include "cp437.h"
 #include "key_names.h"
@@ -120,24 +119,38 @@ bool isFinalByte(unsigned char c) {
   return c >= 0x40 && c <= 0x7E;
 }
 
-// bytes begins with ESC [ or ESC O.
-DecodeStep decodeSequence(std::string_view bytes, bool expired) {
+// bytes begins with ESC [ or ESC O. Empty when the bytes after the Esc make
+// no sequence this decoder knows the form of: the Esc is then a key of its
+// own, and what follows it is typed afresh. A complete CSI sequence that names
+// no key (a key the PC keyboard lacks) is used up whole.
+std::optional<DecodeStep> decodeSequence(std::string_view bytes, bool expired) {
+  const DecodeStep incomplete{};
   const bool ss3 = bytes[1] == 'O';
   if (!ss3 && bytes.size() >= 3 && bytes[2] == '[') {  // the Linux console's F1-F5: ESC [ [ A..E
-    if (bytes.size() < 4) return {std::nullopt, expired ? bytes.size() : 0};
+    if (bytes.size() < 4) return expired ? std::nullopt : std::optional(incomplete);
     const char c = bytes[3];
-    if (c >= 'A' && c <= 'E')
-      return {modifiedKey(static_cast<NamedKey>(static_cast<int>(NamedKey::f1) + (c - 'A')), 1), 4};
-    return {std::nullopt, isFinalByte(static_cast<unsigned char>(c)) ? 4u : 3u};
+    if (c < 'A' || c > 'E') return std::nullopt;
+    return DecodeStep{
+        modifiedKey(static_cast<NamedKey>(static_cast<int>(NamedKey::f1) + (c - 'A')), 1), 4};
   }
+  // Only as far as the longest sequence: a longer run is given up at once, so
+  // that no byte is looked at more than a bounded number of times.
+  const std::size_t end = std::min(bytes.size(), kLongestSequence);
   std::size_t i = 2;
-  while (i < bytes.size() && isParameterByte(static_cast<unsigned char>(bytes[i]))) ++i;
-  if (i == bytes.size()) return {std::nullopt, expired ? bytes.size() : 0};
+  while (i < end && isParameterByte(static_cast<unsigned char>(bytes[i]))) ++i;
+  if (i == kLongestSequence) return DecodeStep{std::nullopt, i, true};
+  if (i == bytes.size()) return expired ? std::nullopt : std::optional(incomplete);
   const auto final = static_cast<unsigned char>(bytes[i]);
-  if (!isFinalByte(final)) return {std::nullopt, i};  // broken off: the byte starts afresh
+  if (!isFinalByte(final)) return std::nullopt;
   const std::string_view parameters = bytes.substr(2, i - 2);
   const char f = static_cast<char>(final);
-  return {ss3 ? ss3Key(parameters, f) : csiKey(parameters, f), i + 1};
+  if (ss3) {
+    // ESC O is also Esc and a capital O typed quickly: only a known key is one.
+    const auto key = ss3Key(parameters, f);
+    if (!key) return std::nullopt;
+    return DecodeStep{key, i + 1};
+  }
+  return DecodeStep{csiKey(parameters, f), i + 1};
 }
 
 DecodeStep decodeUtf8(std::string_view bytes, bool expired) {
@@ -160,17 +173,17 @@ DecodeStep decodeUtf8(std::string_view bytes, bool expired) {
 
 }  // namespace
 
-DecodeStep decodeKey(std::string_view bytes, bool expired, bool utf8, bool alt) {
+DecodeStep decodeKey(std::string_view bytes, bool expired, bool utf8) {
   if (bytes.empty()) return {};
   const auto b = static_cast<unsigned char>(bytes[0]);
   if (b == kEscape) {
     if (bytes.size() == 1)
       return {expired ? std::optional<Key>(charKey(kEscape)) : std::nullopt, expired ? 1u : 0u};
-    if (bytes[1] == '[' || bytes[1] == 'O') return decodeSequence(bytes, expired);
-    if (alt) {
-      if (const auto code = altScanCode(static_cast<std::uint8_t>(bytes[1])))
-        return {extendedKey(*code), 2};
+    if (bytes[1] == '[' || bytes[1] == 'O') {
+      if (const auto step = decodeSequence(bytes, expired)) return *step;
     }
+    // Esc and a key in one read is what a multiplexer or a slow link makes of
+    // Esc typed just before the key: both are keys.
     return {charKey(kEscape), 1};
   }
   if (b == 0x7F) return {charKey(kBackspace), 1};
@@ -185,10 +198,8 @@ std::chrono::milliseconds pendingTimeout(std::string_view bytes) {
   return bytes == "\x1b" ? kEscTimeout : kSequenceTimeout;
 }
 
-void KeyDecoder::feed(std::string_view bytes, Duration now, Arrival arrival) {
+void KeyDecoder::feed(std::string_view bytes, Duration now) {
   decode(now);  // a time-out that passed before these bytes came is decided first
-  burstFrom_ = pending_.size();
-  burst_ = arrival == Arrival::burst;
   pending_.append(bytes);
   lastByte_ = now;
   decode(now);
@@ -208,16 +219,31 @@ std::optional<KeyDecoder::Duration> KeyDecoder::decideAt() const {
 }
 
 void KeyDecoder::decode(Duration now) {
-  while (!pending_.empty()) {
-    const bool expired = now - lastByte_ >= pendingTimeout(pending_);
-    // An Esc left over from an earlier read was typed before the byte after it.
-    const bool alt = burst_ && burstFrom_ == 0;
-    const DecodeStep step = decodeKey(pending_, expired, utf8_, alt);
+  // The bytes used are dropped once at the end: dropping them key by key
+  // would move the rest of a long read for every key in it.
+  std::size_t used = 0;
+  while (used < pending_.size()) {
+    if (droppingSequence_) {
+      const auto c = static_cast<unsigned char>(pending_[used]);
+      if (isParameterByte(c)) {
+        ++used;
+        continue;
+      }
+      droppingSequence_ = false;
+      if (isFinalByte(c)) {
+        ++used;
+        continue;
+      }
+    }
+    const std::string_view rest = std::string_view(pending_).substr(used);
+    const bool expired = now - lastByte_ >= pendingTimeout(rest);
+    const DecodeStep step = decodeKey(rest, expired, utf8_);
     if (step.used == 0) break;
     if (step.key) keys_.push_back(*step.key);
-    pending_.erase(0, step.used);
-    burstFrom_ -= std::min(burstFrom_, step.used);
+    droppingSequence_ = step.overlong;
+    used += step.used;
   }
+  pending_.erase(0, used);
 }
 
 }  // namespace zanto

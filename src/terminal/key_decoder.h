@@ -22,20 +22,22 @@ inline constexpr std::chrono::milliseconds kSequenceTimeout{250};
 struct DecodeStep {
   std::optional<Key> key;  // empty with used > 0: bytes swallowed (an unknown sequence)
   std::size_t used = 0;    // 0: the bytes begin a key that is not complete yet
+  // A sequence given up for its length: the parameter bytes after it, and the
+  // final byte that ends them, still belong to it.
+  bool overlong = false;
 };
 
-// Decodes the first key of the bytes. With expired true no more bytes will
-// complete what is there: a lone Esc is the Esc key, a broken sequence is dropped.
-// Bytes 0x80 and up are UTF-8 when utf8 is set, else ISO 8859-1. With alt set,
-// Esc and a character that has a PC Alt key are that Alt key (character 0 and
-// the Alt scan code); otherwise they stay Esc and the character.
-DecodeStep decodeKey(std::string_view bytes, bool expired, bool utf8, bool alt = false);
+// No key sequence is as long: one that reaches this length is no key a
+// keyboard sends, but the output of a program or a paste, and is dropped whole.
+inline constexpr std::size_t kLongestSequence = 32;
 
-// How bytes reached the program. A terminal sends Alt and a key as Esc and the
-// key in one write, which arrives in one read while the program waits for it;
-// bytes that piled up while it was busy may hold an Esc and a letter typed
-// apart, so only a burst can hold an Alt key.
-enum class Arrival { typedAhead, burst };
+// Decodes the first key of the bytes. Esc followed by bytes that are not a key
+// sequence (cursor and function keys, with their modifiers) is the Esc key,
+// and the bytes after it are keys of their own, however they arrived. With
+// expired true no more bytes will complete what is there: a lone Esc is the
+// Esc key, and so is the Esc of an unfinished sequence.
+// Bytes 0x80 and up are UTF-8 when utf8 is set, else ISO 8859-1.
+DecodeStep decodeKey(std::string_view bytes, bool expired, bool utf8);
 
 // The time-out for incomplete bytes.
 std::chrono::milliseconds pendingTimeout(std::string_view bytes);
@@ -46,7 +48,7 @@ class KeyDecoder {
   using Duration = std::chrono::steady_clock::duration;
   explicit KeyDecoder(bool utf8) : utf8_(utf8) {}
 
-  void feed(std::string_view bytes, Duration now, Arrival arrival = Arrival::typedAhead);
+  void feed(std::string_view bytes, Duration now);
   // The next key, if the bytes make one by now.
   std::optional<Key> take(Duration now);
   // When take may give a key without more bytes (an Esc time-out), if ever.
@@ -57,9 +59,7 @@ class KeyDecoder {
 
   bool utf8_;
   std::string pending_;
-  // Where the bytes of the latest feed begin in pending_, and whether they were a burst.
-  std::size_t burstFrom_ = 0;
-  bool burst_ = false;
+  bool droppingSequence_ = false;  // within an overlong sequence, until its final byte
   Duration lastByte_{};
   std::deque<Key> keys_;
 };

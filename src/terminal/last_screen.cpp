@@ -1,7 +1,6 @@
 #include "last_screen.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace zanto {
 namespace {
@@ -22,19 +21,35 @@ std::string renderLastScreen(const ScreenCells& cells, int firstRow, int lastRow
   lastRow = firstRow + lastScreenRows(cells, firstRow, lastRow) - 1;
   std::string out;
   for (int row = firstRow; row <= lastRow; ++row) {
-    const int used = usedColumns(cells, row);
     std::optional<Attribute> current;
-    for (int col = 1; col <= used; ++col) {
+    bool drawing = false;  // in the line-drawing set
+    // Plain text may or may not leave the line-drawing set: it is left first.
+    const auto leaveDrawing = [&] {
+      if (drawing) out += style.lineDrawingOff;
+      drawing = false;
+    };
+    for (int col = 1; col <= kScreenColumns; ++col) {
       const Cell& cell = cellAt(cells, row, col);
       if (cell.attr != current) {
+        leaveDrawing();
         if (current) out += style.plain;
         out += style.attributeOn(cell.attr);
         current = cell.attr;
       }
-      out += style.glyph(cell.ch);
+      const std::optional<char> drawn =
+          style.lineDrawing ? style.lineDrawing(cell.ch) : std::nullopt;
+      if (drawn) {
+        if (!drawing) out += style.lineDrawingOn;
+        drawing = true;
+        out += *drawn;
+      } else {
+        leaveDrawing();
+        out += style.glyph(cell.ch);
+      }
     }
-    if (current) out += style.plain;
-    if (used < kScreenColumns || style.lineEndAfterFullRow) out += "\r\n";
+    leaveDrawing();
+    out += style.plain;
+    if (style.lineEndAfterFullRow) out += "\r\n";
   }
   return out;
 }

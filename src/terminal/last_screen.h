@@ -1,10 +1,11 @@
 // The program's last screen as text for the user's own screen: written once
 // the program has left its screen, so that the table (or "*Break*", or the
-// exit screen) stays in the terminal with the shell prompt below it.
+// blank screen Quit leaves) stays in the terminal with the shell prompt below.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "screen_view.h"
@@ -16,13 +17,18 @@ struct LastScreenStyle {
   std::function<std::string(const Attribute&)> attributeOn;  // from plain text to the attribute
   std::string plain;                                         // back to plain text
   std::function<std::string(std::uint8_t)> glyph;            // a code page 437 byte
+  // The character of the terminal's line-drawing set that draws the byte, if
+  // the byte is drawn from it, and the switches into that set and out of it.
+  std::function<std::optional<char>(std::uint8_t)> lineDrawing;
+  std::string lineDrawingOn, lineDrawingOff;
   // False where the terminal moves to the next row by itself after column 80.
   bool lineEndAfterFullRow = true;
 };
 
-// Rows first to last (1-based) of the cells, each in its colours and ending
-// plain with a line end. Blank cells on black at the end of a row are left
-// out, and so are the blank rows at the end: the prompt follows the last text.
+// Rows first to last (1-based) of the cells, each across all 80 columns in
+// its colours (so that blanks on black stay black on a light terminal), ending
+// plain with a line end. The blank rows at the end are left out: the prompt
+// follows the last text.
 std::string renderLastScreen(const ScreenCells& cells, int firstRow, int lastRow,
                              const LastScreenStyle& style);
 

@@ -62,12 +62,17 @@ int firstShownRow(const ScreenCells& cells, int cursorRow, int terminalRows) {
   return cursorRow == kScreenRows || (lastRowInUse && cursorRow != 1) ? 2 : 1;
 }
 
-std::vector<std::string> tooSmallLines(int terminalRows, int terminalColumns) {
-  const std::string message = "The screen is too small: it needs " +
-                              std::to_string(kScreenColumns) + " x " + std::to_string(kFewestRows) +
-                              ", it is " + std::to_string(terminalColumns) + " x " +
-                              std::to_string(terminalRows) +
-                              ". Make the window larger to go on; Ctrl-C leaves the program.";
+std::vector<std::string> tooSmallLines(int terminalRows, int terminalColumns, bool insideTmux) {
+  std::string message = "The screen is too small: it needs " + std::to_string(kScreenColumns) +
+                        " x " + std::to_string(kFewestRows) + ", it is " +
+                        std::to_string(terminalColumns) + " x " + std::to_string(terminalRows) +
+                        ". ";
+  if (insideTmux && terminalRows == kFewestRows - 1) {
+    message +=
+        "The tmux status line takes a row: \"tmux set status off\" gives it back, or make the "
+        "window one row taller. ";
+  }
+  message += "Make the window larger to go on; Ctrl-C leaves the program.";
   return wrapWords(message, terminalColumns);
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "terminal_backend.h"
+#include "wait_break.h"
 
 namespace zanto {
 
@@ -19,8 +20,8 @@ class TerminalUnavailable : public std::runtime_error {
 };
 
 // readKey and present throw ProgramExit with these statuses when the session
-// must end: the terminal hung up (SIGHUP, end of input, a read error), or
-// SIGINT, SIGQUIT or SIGTERM arrived (128 + the signal).
+// must end: the terminal hung up (SIGHUP, end of input, a read error), or a
+// signal whose default ends the process arrived (128 + the signal).
 inline constexpr int kHangupStatus = 129;
 // Ctrl-C while the screen is too small to be seen ends the session as SIGINT would.
 inline constexpr int kInterruptStatus = 130;
@@ -38,7 +39,12 @@ class TerminalSession : public TerminalBackend, public Clock {
   void present(const Screen& screen, CursorShape cursor) override;
   std::optional<Key> readKey(std::optional<std::chrono::milliseconds> timeout) override;
   void beep() override;
+  void keepLastScreen(const Screen& screen) override;
   std::chrono::steady_clock::duration now() override;
+
+  // For the printer's waits: ends them at a signal that ends the session or
+  // when the terminal goes, and answers a stop or resize meanwhile.
+  WaitBreak waitBreak();
 
   struct State;
 
@@ -52,6 +58,8 @@ class TerminalSession : public TerminalBackend, public Clock {
 // before anything is written to standard error: why it could not be opened
 // (status 1); an Illegal function call that the program let escape, which its
 // screen does not show (status 255); an unexpected exception (kInternalErrorStatus).
+// A session ended by a signal ends the process by that signal, once the
+// terminal is given back.
 int runOnTerminal(const std::function<int(TerminalSession&)>& program);
 
 }  // namespace zanto

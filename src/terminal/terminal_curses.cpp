@@ -110,8 +110,15 @@ struct TerminalSession::State {
   ScreenCells cells{};
   int cursorRow = 1, cursorColumn = 1;
   CursorShape cursor = CursorShape::hidden;
-  std::optional<char> acsPlusMinus;  // ± from the line-drawing set, without UTF-8
+  // Without UTF-8: the VT100 line-drawing key of each byte the terminal's
+  // line-drawing set draws.
+  std::array<std::optional<char>, 256> lineDrawing{};
+  bool insideTmux = false;
   std::string lastScreen;
+  // Bytes typed before the program set up the terminal and not read yet: the
+  // terminal, still cooked, turned each Enter among them into a line feed.
+  std::size_t typedBeforeStart = 0;
+  bool enterWasLineFeed = false;
 
   std::string composeLastScreen() const;
 
@@ -124,6 +131,10 @@ struct TerminalSession::State {
   void setUpColours();
   void prepareCrashRestore();
   void handleEvents();
+  void takeEvents();
+  bool endingWhileWaiting();
+  void suspend();
+  void resume();
   void resize();
   void draw();
   void drawTooSmall();
@@ -131,7 +142,8 @@ struct TerminalSession::State {
   void setShape(CursorShape shape);
   short pairOf(const Attribute& attr) const;
   attr_t attributesOf(const Attribute& attr) const;
-  void readInput(Arrival arrival);
+  void readInput();
+  void feedDecoder(char* bytes, std::size_t count, std::chrono::steady_clock::duration time);
   void dropKeysWhileTooSmall(std::chrono::steady_clock::duration time);
   std::optional<std::chrono::steady_clock::duration> nextUnseenDrop() const;
   [[noreturn]] void terminalGone();
@@ -171,7 +183,14 @@ void TerminalSession::State::takeOver() {
   if (capability("cup").empty() && (capability("hpa").empty() || capability("vpa").empty()))
     throw TerminalUnavailable(unusable);
   undo.add([this] { lastScreen = composeLastScreen(); });
-  if (!utf8) acsPlusMinus = lineDrawingCharacter(capability("acsc"), kPlusMinusKey);
+  if (!utf8) {
+    const std::string acsc = capability("acsc");
+    for (std::size_t byte = 0; byte < lineDrawing.size(); ++byte) {
+      const auto key = lineDrawingKey(static_cast<std::uint8_t>(byte));
+      if (key && lineDrawingCharacter(acsc, *key)) lineDrawing[byte] = key;
+    }
+  }
+  insideTmux = std::getenv("TMUX") != nullptr;
   gActive = this;
   undo.add([] { gActive = nullptr; });
   static const bool atExitRegistered = std::atexit(restoreAtExit) == 0;
@@ -207,6 +226,11 @@ void TerminalSession::State::setRawInput() {
     ::tcsetattr(STDIN_FILENO, TCSADRAIN, &mode);
   }
   def_prog_mode();  // curses returns to this mode after a suspend
+  int pending = 0;
+  if (::ioctl(STDIN_FILENO, FIONREAD, &pending) == 0 && pending > 0) {
+    typedBeforeStart = static_cast<std::size_t>(pending);
+    enterWasLineFeed = (original.c_iflag & ICRNL) != 0 && (original.c_iflag & IGNCR) == 0;
+  }
 }
 
 void TerminalSession::State::setUpColours() {
@@ -260,11 +284,51 @@ attr_t TerminalSession::State::attributesOf(const Attribute& attr) const {
 }
 
 void TerminalSession::State::handleEvents() {
-  terminal_signals::drainWake();
-  if (terminal_signals::takeResize()) resize();
+  takeEvents();
   if (const int sig = terminal_signals::terminatingSignal(); sig != 0) {
     throw ProgramExit{sig == SIGHUP ? kHangupStatus : 128 + sig};
   }
+}
+
+void TerminalSession::State::takeEvents() {
+  terminal_signals::drainWake();
+  if (terminal_signals::takeStop()) suspend();
+  if (terminal_signals::takeContinue()) resume();
+  if (terminal_signals::takeResize()) resize();
+}
+
+// For a wait outside the session: stops, continues and resizes are dealt with
+// meanwhile; a signal that ends the session or a terminal gone ends the wait.
+bool TerminalSession::State::endingWhileWaiting() {
+  takeEvents();
+  if (terminal_signals::terminatingSignal() != 0) return true;
+  pollfd in{STDIN_FILENO, 0, 0};
+  return ::poll(&in, 1, 0) > 0 && (in.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+// Asked to stop: the terminal is given back as at the end (the user's own
+// cursor shape too) while the process is stopped.
+void TerminalSession::State::suspend() {
+  if (shapeChanged) terminal_signals::writeOut(shapes.reset);
+  if (isendwin() == FALSE) endwin();
+  terminal_signals::stopNow();
+  resume();
+}
+
+// After any stop, also one the program could not see coming (SIGSTOP), the
+// shell or another program may have changed the modes, left the second
+// screen or shown the cursor: curses leaves and takes the terminal over again,
+// and the whole screen is drawn anew. Keys typed meanwhile stay unread.
+void TerminalSession::State::resume() {
+  // Continued in the background, the program waits stopped for the terminal,
+  // as any job that wants it does, instead of writing over the shell's screen.
+  const pid_t foreground = ::tcgetpgrp(STDIN_FILENO);
+  if (foreground > 0 && foreground != ::getpgrp()) ::raise(SIGTTOU);
+  if (isendwin() == FALSE) endwin();
+  shownShape = CursorShape::hidden;  // the terminal's shape is not known any more
+  resize();
+  doupdate();
+  terminal_signals::takeContinue();  // the continue that ended the stop above
 }
 
 void TerminalSession::State::resize() {
@@ -285,7 +349,7 @@ void TerminalSession::State::resize() {
       const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
       // A failed read is found again by the next one, where it ends the session.
       if (n <= 0) break;
-      decoder.feed(std::string_view(buffer, static_cast<std::size_t>(n)), time);
+      feedDecoder(buffer, static_cast<std::size_t>(n), time);
     }
     while (const auto key = decoder.take(time)) held.push_back(*key);
   }
@@ -312,10 +376,10 @@ void TerminalSession::State::draw() {
   for (int row = topRow; row < topRow + shownRows; ++row) {
     for (int col = 0; col < kScreenColumns; ++col) {
       const Cell& cell = cells[static_cast<std::size_t>(row * kScreenColumns + col)];
-      if (!utf8 && cell.ch == 0xF1 && acsPlusMinus) {
+      if (const auto key = lineDrawing[cell.ch]) {
         const auto look = static_cast<chtype>(attributesOf(cell.attr)) |
                           static_cast<chtype>(COLOR_PAIR(pairOf(cell.attr)));
-        mvwaddch(stdscr, row - topRow, col, ACS_PLMINUS | look);
+        mvwaddch(stdscr, row - topRow, col, NCURSES_ACS(*key) | look);
         continue;
       }
       const wchar_t glyph[2] = {utf8 ? static_cast<wchar_t>(cp437ToUnicode(cell.ch))
@@ -336,7 +400,7 @@ void TerminalSession::State::drawTooSmall() {
   const Attribute ordinary{};
   wattr_set(stdscr, attributesOf(ordinary), pairOf(ordinary), nullptr);
   int row = 0;
-  for (const std::string& line : tooSmallLines(LINES, COLS)) {
+  for (const std::string& line : tooSmallLines(LINES, COLS, insideTmux)) {
     if (row >= LINES) break;
     mvwaddnstr(stdscr, row++, 0, line.c_str(), COLS);
   }
@@ -368,28 +432,22 @@ void TerminalSession::State::setShape(CursorShape shape) {
 }
 
 std::string TerminalSession::State::composeLastScreen() const {
+  // The user's screen is cleared in its own colours and the program's screen
+  // written from its top row: the same on terminals with a second screen and
+  // without (where curses blanked the bottom row on the way out), and after
+  // Quit, whose screen is blank, the prompt comes at the top.
   const std::string plain = withoutPadding(capability("sgr0"));
-  const std::vector<std::string> message =
-      tooSmall ? tooSmallLines(LINES, COLS) : std::vector<std::string>();
-  const int firstRow = topRow + 1, lastRow = std::min(kScreenRows, topRow + LINES);
-  if (capability("rmcup").empty()) {
-    // No second screen: what the program showed is still there, and curses
-    // left the cursor on the bottom row. The prompt goes below the last text.
-    const int rows =
-        tooSmall ? static_cast<int>(message.size()) : lastScreenRows(cells, firstRow, lastRow);
-    const std::string cup = capability("cup");
-    if (rows >= LINES || cup.empty()) return plain + "\r\n";
-    return plain + withoutPadding(tiparm(cup.c_str(), rows, 0));
-  }
+  const std::string clear = withoutPadding(capability("clear"));
+  std::string out = plain + (clear.empty() ? "\r\n" : clear);
   if (tooSmall) {
-    std::string out;
-    for (const std::string& line : message) out += line + "\r\n";
+    for (const std::string& line : tooSmallLines(LINES, COLS, insideTmux)) out += line + "\r\n";
     return out;
   }
+  const int firstRow = firstShownRow(cells, cursorRow, LINES);
+  const int lastRow = std::min(kScreenRows, firstRow + LINES - 1);
   const std::string bold = withoutPadding(capability("bold")), blink = capability("blink"),
                     reverse = capability("rev"), setaf = capability("setaf"),
-                    setab = capability("setab");
-  const std::string acsOn = capability("smacs"), acsOff = capability("rmacs");
+                    setab = capability("setab"), acsc = capability("acsc");
   LastScreenStyle style;
   style.plain = plain;
   style.attributeOn = [&](const Attribute& attr) {
@@ -406,26 +464,37 @@ std::string TerminalSession::State::composeLastScreen() const {
     return on;
   };
   style.glyph = [&](std::uint8_t byte) {
-    if (utf8) {
-      std::string glyph;
-      appendUtf8(glyph, cp437ToUnicode(byte));
-      return glyph;
-    }
-    if (byte == 0xF1 && acsPlusMinus) return acsOn + *acsPlusMinus + acsOff;
-    return std::string(1, cp437ToAscii(byte));
+    if (!utf8) return std::string(1, cp437ToAscii(byte));
+    std::string glyph;
+    appendUtf8(glyph, cp437ToUnicode(byte));
+    return glyph;
   };
+  style.lineDrawing = [&](std::uint8_t byte) -> std::optional<char> {
+    const auto key = lineDrawing[byte];
+    return key ? lineDrawingCharacter(acsc, *key) : std::nullopt;
+  };
+  style.lineDrawingOn = withoutPadding(capability("smacs"));
+  style.lineDrawingOff = withoutPadding(capability("rmacs"));
   // Without xenl a terminal 80 wide has moved to the next row by itself.
   style.lineEndAfterFullRow =
       COLS != kScreenColumns || tigetflag("am") <= 0 || tigetflag("xenl") > 0;
-  return renderLastScreen(cells, firstRow, lastRow, style);
+  return out + renderLastScreen(cells, firstRow, lastRow, style);
 }
 
-void TerminalSession::State::readInput(Arrival arrival) {
+void TerminalSession::State::feedDecoder(char* bytes, std::size_t count,
+                                         std::chrono::steady_clock::duration time) {
+  const std::size_t early = std::min(count, typedBeforeStart);
+  typedBeforeStart -= early;
+  if (enterWasLineFeed) std::replace(bytes, bytes + early, '\n', static_cast<char>(kEnter));
+  decoder.feed(std::string_view(bytes, count), time);
+}
+
+void TerminalSession::State::readInput() {
   char buffer[256];
   const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
   if (n > 0) {
-    decoder.feed(std::string_view(buffer, static_cast<std::size_t>(n)),
-                 std::chrono::steady_clock::now().time_since_epoch(), arrival);
+    feedDecoder(buffer, static_cast<std::size_t>(n),
+                std::chrono::steady_clock::now().time_since_epoch());
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
     terminalGone();
   }
@@ -510,25 +579,29 @@ std::optional<Key> TerminalSession::readKey(std::optional<std::chrono::milliseco
       waitMs = static_cast<int>(std::clamp<long long>(left, 0, 60'000));
     }
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_signals::wakeFd(), POLLIN, 0}};
-    // Bytes already there piled up while the program was busy; only bytes
-    // that came while it waited are one burst from the terminal.
-    int ready = ::poll(fds, 2, 0);
-    Arrival arrival = Arrival::typedAhead;
-    if (ready == 0 && waitMs != 0) {
-      ready = ::poll(fds, 2, waitMs);
-      arrival = Arrival::burst;
-    }
+    const int ready = ::poll(fds, 2, waitMs);
     if (ready < 0) {
       if (errno == EINTR) continue;
       s.terminalGone();
     }
-    if ((fds[0].revents & POLLIN) != 0) s.readInput(arrival);
+    if ((fds[0].revents & POLLIN) != 0) s.readInput();
     else if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) s.terminalGone();
   }
 }
 
+void TerminalSession::keepLastScreen(const Screen& screen) {
+  state_->cells = cellsOf(screen);
+  state_->cursorRow = screen.row();
+  state_->cursorColumn = screen.column();
+}
+
 void TerminalSession::beep() {
   ::beep();
+}
+
+WaitBreak TerminalSession::waitBreak() {
+  return {terminal_signals::wakeFd(), STDIN_FILENO,
+          [this] { return state_->endingWhileWaiting(); }};
 }
 
 std::chrono::steady_clock::duration TerminalSession::now() {
@@ -559,6 +632,11 @@ int runOnTerminal(const std::function<int(TerminalSession&)>& program) {
   }
   // The session is gone by now: standard error shows on the user's own screen.
   if (!failure.empty()) std::fprintf(stderr, "%s\n", failure.c_str());
+  // Whoever sent the signal learns that it ended the program.
+  if (const int sig = terminal_signals::terminatingSignal(); sig != 0) {
+    std::fflush(nullptr);
+    terminal_signals::endBy(sig);
+  }
   return status;
 }
 

@@ -24,6 +24,8 @@ namespace terminal_signals {
 namespace {
 
 volatile sig_atomic_t gResized = 0;
+volatile sig_atomic_t gStopAsked = 0;
+volatile sig_atomic_t gContinued = 0;
 volatile sig_atomic_t gTerminating = 0;
 int gWake[2] = {-1, -1};
 
@@ -44,13 +46,32 @@ CrashRestore gCrash;
 constexpr std::size_t kCrashStackBytes = 64 * 1024;
 std::unique_ptr<char[]> gCrashStack;
 
-constexpr std::array kFlagSignals = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGWINCH};
-constexpr std::array kCrashSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// They end the session the way Quit does, keeping the last screen; the process
+// then ends by the same signal. The real-time signals join them at install.
+constexpr std::array kEndingSignals = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGTERM,   SIGUSR1, SIGUSR2,
+    SIGALRM,   SIGPIPE, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+constexpr std::array kEventSignals = {SIGWINCH, SIGCONT};
+// Restored at once in the handler: the program cannot be trusted to reach its
+// loop again (a fault, a trap, a refused system call, the processor time spent).
+constexpr std::array kCrashSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE,
+                                      SIGILL,  SIGTRAP, SIGSYS, SIGXCPU};
 
 void onFlagSignal(int sig) {
   const int savedErrno = errno;
   if (sig == SIGWINCH) {
     gResized = 1;
+  } else if (sig == SIGTSTP) {
+    gStopAsked = 1;
+  } else if (sig == SIGCONT) {
+    gContinued = 1;
   } else if (gTerminating == 0) {
     gTerminating = sig;
   }
@@ -109,24 +130,31 @@ void install(UndoSteps& undo) {
     }
   });
   gResized = 0;
+  gStopAsked = 0;
+  gContinued = 0;
   gTerminating = 0;
   useCrashStack(undo);
 
-  auto installEach = [&undo](const auto& signals, void (*handler)(int), int flags) {
-    for (int sig : signals) {
-      struct sigaction action {};
-      action.sa_handler = handler;
-      action.sa_flags = flags;
-      sigemptyset(&action.sa_mask);
-      struct sigaction previous {};
-      if (::sigaction(sig, &action, &previous) == 0) {
-        undo.add([sig, previous] { ::sigaction(sig, &previous, nullptr); });
-      }
+  // keepIgnored: what the parent ignored (nohup, a background job) stays so.
+  auto installOne = [&undo](int sig, void (*handler)(int), int flags, bool keepIgnored) {
+    struct sigaction previous {};
+    if (::sigaction(sig, nullptr, &previous) != 0) return;
+    if (keepIgnored && previous.sa_handler == SIG_IGN) return;
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    if (::sigaction(sig, &action, nullptr) == 0) {
+      undo.add([sig, previous] { ::sigaction(sig, &previous, nullptr); });
     }
   };
-  installEach(kFlagSignals, onFlagSignal, 0);
-  installEach(kCrashSignals, onCrashSignal,
-              static_cast<int>(SA_RESETHAND | SA_NODEFER | SA_ONSTACK));
+  for (int sig : kEndingSignals) installOne(sig, onFlagSignal, 0, true);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) installOne(sig, onFlagSignal, 0, true);
+  installOne(SIGTSTP, onFlagSignal, 0, true);
+  for (int sig : kEventSignals) installOne(sig, onFlagSignal, 0, false);
+  for (int sig : kCrashSignals) {
+    installOne(sig, onCrashSignal, static_cast<int>(SA_RESETHAND | SA_NODEFER | SA_ONSTACK), false);
+  }
 }
 
 int wakeFd() {
@@ -145,8 +173,51 @@ bool takeResize() {
   return true;
 }
 
+bool takeStop() {
+  if (gStopAsked == 0) return false;
+  gStopAsked = 0;
+  return true;
+}
+
+bool takeContinue() {
+  if (gContinued == 0) return false;
+  gContinued = 0;
+  return true;
+}
+
 int terminatingSignal() {
   return gTerminating;
+}
+
+namespace {
+// The signal's default action, the signal unblocked; what was there before goes
+// to previous and previousMask.
+bool takeDefault(int sig, struct sigaction* previous, sigset_t* previousMask) {
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  if (::sigaction(sig, &byDefault, previous) != 0) return false;
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  ::pthread_sigmask(SIG_UNBLOCK, &only, previousMask);
+  return true;
+}
+}  // namespace
+
+void stopNow() {
+  struct sigaction ours {};
+  sigset_t mask;
+  if (!takeDefault(SIGTSTP, &ours, &mask)) return;
+  ::raise(SIGTSTP);
+  ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+  ::sigaction(SIGTSTP, &ours, nullptr);
+}
+
+void endBy(int sig) {
+  struct sigaction previous {};
+  sigset_t mask;
+  if (takeDefault(sig, &previous, &mask)) ::raise(sig);
 }
 
 void setCrashRestore(const termios& original, std::string_view resetBytes) {

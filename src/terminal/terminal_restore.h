@@ -27,14 +27,26 @@ class UndoSteps {
 
 namespace terminal_signals {
 
-// Catches SIGHUP, SIGINT, SIGQUIT, SIGTERM and SIGWINCH as flags that make
-// wakeFd() readable, and the crash signals with a restore before they take
-// effect, run on an alternate stack so that a stack overflow restores too.
+// Catches as flags that make wakeFd() readable: every signal whose default
+// ends the process and that can come from outside (SIGHUP, SIGINT, SIGTERM,
+// SIGUSR1, SIGALRM, SIGPIPE, the real-time signals ...), SIGTSTP, SIGCONT and
+// SIGWINCH. A signal ignored at the start stays ignored. The crash signals,
+// and those that mean the program cannot go on (SIGTRAP, SIGSYS, SIGXCPU),
+// restore the terminal before they take effect, on an alternate stack so that
+// a stack overflow restores too.
 void install(UndoSteps& undo);
 int wakeFd();
 void drainWake();
 bool takeResize();        // true once after each SIGWINCH
+bool takeStop();          // true once after each SIGTSTP
+bool takeContinue();      // true once after each SIGCONT
 int terminatingSignal();  // 0, or the signal that ends the session
+
+// Stops the process as SIGTSTP's default would; returns once it is continued.
+void stopNow();
+// Ends the process by the signal as its default would, with the handler
+// gone and the signal unblocked; returns only if the signal does not end it.
+void endBy(int sig);
 
 // What a crash writes and restores: set once the terminal is taken over.
 void setCrashRestore(const termios& original, std::string_view resetBytes);

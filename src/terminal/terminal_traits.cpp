@@ -12,6 +12,30 @@ constexpr std::array<std::string_view, 13> kDecscusrFamilies = {
     "xterm", "kitty",   "alacritty", "foot",    "wezterm", "tmux",        "st",
     "vte",   "konsole", "mintty",    "contour", "iterm2",  "rxvt-unicode"};
 
+// Code page 437 bytes and the VT100 line-drawing keys of their glyphs. The
+// box pieces go by shape: corners l k m j, tees t u w v, cross n, lines q x.
+struct LineDrawingGlyph {
+  std::uint8_t cp437;
+  char key;
+};
+// clang-format off
+constexpr std::array<LineDrawingGlyph, 48> kLineDrawing = {{
+    {0xC4, 'q'}, {0xCD, 'q'},  // ─ ═
+    {0xB3, 'x'}, {0xBA, 'x'},  // │ ║
+    {0xDA, 'l'}, {0xC9, 'l'}, {0xD5, 'l'}, {0xD6, 'l'},  // ┌ ╔ ╒ ╓
+    {0xBF, 'k'}, {0xBB, 'k'}, {0xB8, 'k'}, {0xB7, 'k'},  // ┐ ╗ ╕ ╖
+    {0xC0, 'm'}, {0xC8, 'm'}, {0xD4, 'm'}, {0xD3, 'm'},  // └ ╚ ╘ ╙
+    {0xD9, 'j'}, {0xBC, 'j'}, {0xBE, 'j'}, {0xBD, 'j'},  // ┘ ╝ ╛ ╜
+    {0xC3, 't'}, {0xCC, 't'}, {0xC6, 't'}, {0xC7, 't'},  // ├ ╠ ╞ ╟
+    {0xB4, 'u'}, {0xB9, 'u'}, {0xB5, 'u'}, {0xB6, 'u'},  // ┤ ╣ ╡ ╢
+    {0xC2, 'w'}, {0xCB, 'w'}, {0xD1, 'w'}, {0xD2, 'w'},  // ┬ ╦ ╤ ╥
+    {0xC1, 'v'}, {0xCA, 'v'}, {0xCF, 'v'}, {0xD0, 'v'},  // ┴ ╩ ╧ ╨
+    {0xC5, 'n'}, {0xCE, 'n'}, {0xD8, 'n'}, {0xD7, 'n'},  // ┼ ╬ ╪ ╫
+    {0xF8, 'f'}, {0xF1, 'g'}, {0xF3, 'y'}, {0xF2, 'z'},  // ° ± ≤ ≥
+    {0xE3, '{'}, {0x9C, '}'}, {0xFA, '~'}, {0xB1, 'a'},  // π £ · ▒
+}};
+// clang-format on
+
 bool inFamily(std::string_view term, std::string_view family) {
   if (term.substr(0, family.size()) != family) return false;
   return term.size() == family.size() || term[family.size()] == '-';
@@ -24,6 +48,13 @@ bool understandsDecscusr(std::string_view term, bool insideTmux) {
     if (inFamily(term, family)) return true;
   }
   return insideTmux && inFamily(term, "screen");
+}
+
+std::optional<char> lineDrawingKey(std::uint8_t cp437) {
+  for (const LineDrawingGlyph& glyph : kLineDrawing) {
+    if (glyph.cp437 == cp437) return glyph.key;
+  }
+  return std::nullopt;
 }
 
 std::optional<char> lineDrawingCharacter(std::string_view acsc, char vt100Key) {

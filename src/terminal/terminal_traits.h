@@ -1,6 +1,7 @@
 // What a terminal can do beyond what its terminfo entry says.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -15,8 +16,11 @@ bool understandsDecscusr(std::string_view term, bool insideTmux);
 // terminal's alternate character set, from its terminfo acsc (pairs of the
 // VT100 key and the terminal's own character), if it has that glyph.
 std::optional<char> lineDrawingCharacter(std::string_view acsc, char vt100Key);
-// The VT100 key of ±: where a terminal cannot be sent UTF-8, its line-drawing
-// set still has the glyph, and "+" would say "above" alone.
-inline constexpr char kPlusMinusKey = 'g';
+// The VT100 line-drawing key that draws the code page 437 byte's glyph, if
+// one does: where a terminal cannot be sent UTF-8 its line-drawing set still
+// has °, ± and the box pieces ("+" alone would say "above", "o" is a letter).
+// The set has single lines only, so a double or mixed piece is drawn with the
+// single piece of its shape.
+std::optional<char> lineDrawingKey(std::uint8_t cp437);
 
 }  // namespace zanto

@@ -56,7 +56,14 @@ std::string nameOf(std::string_view text) {
 }
 
 std::string conditionsName(float temperatureF, float pressureInHg, float altitudeFt) {
-  return "T" + nameOf(temperatureF) + "_P" + nameOf(pressureInHg) + "_h" + nameOf(altitudeFt);
+  // Appended piece by piece: "T" + std::string draws a false -Wrestrict from GCC 12.
+  std::string name = "T";
+  name += nameOf(temperatureF);
+  name += "_P";
+  name += nameOf(pressureInHg);
+  name += "_h";
+  name += nameOf(altitudeFt);
+  return name;
 }
 
 std::string nameOf(Key key) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -50,6 +51,7 @@ class ScriptedBackend : public TerminalBackend, public Clock {
   void present(const Screen& screen, CursorShape cursor) override;
   std::optional<Key> readKey(std::optional<std::chrono::milliseconds> timeout) override;
   void beep() override { ++beeps_; }
+  void keepLastScreen(const Screen& screen) override { keptScreen_ = screen; }
   // Clock
   Duration now() override { return now_; }
 
@@ -57,6 +59,8 @@ class ScriptedBackend : public TerminalBackend, public Clock {
   int presents() const { return presents_; }
   CursorShape lastCursor() const { return lastCursor_; }
   const Screen* lastScreen() const { return lastScreen_; }  // null before the first present
+  // The screen the program ended with, once it has ended.
+  const std::optional<Screen>& keptScreen() const { return keptScreen_; }
   bool done() const { return script_.empty(); }
   std::size_t keysLeft() const;
   std::size_t keysTaken() const { return keysTaken_; }
@@ -92,6 +96,7 @@ class ScriptedBackend : public TerminalBackend, public Clock {
   int presents_ = 0;
   CursorShape lastCursor_ = CursorShape::hidden;
   const Screen* lastScreen_ = nullptr;
+  std::optional<Screen> keptScreen_;
 };
 
 // The row's text without its trailing blanks: the form snapshot tests compare with.

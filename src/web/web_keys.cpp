@@ -84,12 +84,8 @@ std::vector<Key> keysForBrowserEvent(std::string_view key, KeyModifiers modifier
   }
   const auto typed = characterKey(*code);
   if (!typed) return {};
-  // Alt and a character is the PC's Alt key where it has one; otherwise Esc and
-  // the character, as a terminal sends it.
-  if (modifiers.alt && !altGr) {
-    if (const auto scan = altScanCode(typed->ch)) return {extendedKey(*scan)};
-    return {charKey(kEscape), *typed};
-  }
+  // A terminal sends Alt and a character as Esc and the character: both are keys.
+  if (modifiers.alt && !altGr) return {charKey(kEscape), *typed};
   return {*typed};
 }
 

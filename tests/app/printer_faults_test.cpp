@@ -220,8 +220,9 @@ TEST_F(PrinterFaults, TerminalNobodyReadsTimesOutInTheProbe) {
 
 // The device stops in the middle of the table: first a reader that stops
 // reading (the pipe fills and a byte times out), then a reader that leaves
-// (EPIPE). After each, the printer is a file again and two more tables print:
-// the failed one was not counted, so the form feed follows the second good one.
+// (EPIPE). After each, a regular file takes the link's place (a link is never
+// followed to one) and two more tables print: the failed one was not counted,
+// so the form feed follows the second good one.
 TEST_F(PrinterFaults, DeviceFailingInTheTableIsReportedAndNotCounted) {
   struct Case {
     const char* what;
@@ -233,9 +234,8 @@ TEST_F(PrinterFaults, DeviceFailingInTheTableIsReportedAndNotCounted) {
     tables.clear();
     script = WatchedScript();
     script.onPresent = [this](const Screen& screen, CursorShape) { watch(screen); };
-    const std::string fifo = dir + "/fifo", paper = dir + "/paper", link = dir + "/lp0";
+    const std::string fifo = dir + "/fifo", link = dir + "/lp0";
     std::filesystem::remove(fifo);
-    std::filesystem::remove(paper);
     std::filesystem::remove(link);
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::filesystem::create_symlink(fifo, link);
@@ -266,8 +266,7 @@ TEST_F(PrinterFaults, DeviceFailingInTheTableIsReportedAndNotCounted) {
     }
     script.onMark = [&] {
       std::filesystem::remove(link);
-      std::ofstream(paper) << "";
-      std::filesystem::create_symlink(paper, link);
+      std::ofstream(link) << "";
     };
     EXPECT_EQ(run(options(link), "p!pp"), 0);
     if (drain.joinable()) drain.join();
@@ -275,7 +274,7 @@ TEST_F(PrinterFaults, DeviceFailingInTheTableIsReportedAndNotCounted) {
     EXPECT_EQ(messages, (Messages{"* Printing *", "* Print Failed *", "* Printing *"}));
     expectTableKept();
     EXPECT_LT(elapsed, 5s);
-    const std::string printed = contents(paper);
+    const std::string printed = contents(link);
     EXPECT_EQ(std::count(printed.begin(), printed.end(), '\f'), 1);
     EXPECT_TRUE(printed.ends_with("=\r\n\f\r\n")) << "the form feed follows the second table";
   }

@@ -245,6 +245,10 @@ TEST_F(ProgramTest, QuitLeavesABlankScreen) {
   EXPECT_EQ(screenRows(screen(), 1, 25), std::string(25, '\n'));
   EXPECT_EQ(screen().row(), 1);
   EXPECT_EQ(screen().column(), 1);
+  // That blank screen, not the exit screen drawn last, is what stays on view.
+  ASSERT_TRUE(script.keptScreen());
+  EXPECT_EQ(screenRows(*script.keptScreen(), 1, 25), std::string(25, '\n'));
+  EXPECT_EQ(script.keptScreen()->row(), 1);
 }
 
 TEST_F(ProgramTest, ZeroCommandRewritesTheBlockInPlace) {

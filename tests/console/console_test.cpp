@@ -114,6 +114,24 @@ TEST_F(ConsoleTest, RunGuardedShowsAnIllegalFunctionCallAndGives255) {
   EXPECT_EQ(screen().column(), 1);
   EXPECT_FALSE(printer.open);
   EXPECT_GE(script.presents(), 1);
+  ASSERT_TRUE(script.keptScreen());
+  EXPECT_EQ(screenRow(*script.keptScreen(), 11), "Illegal function call in LOCATE 24,1");
+}
+
+TEST_F(ConsoleTest, RunGuardedKeepsTheScreenAsItEndsNotAsLastShown) {
+  // Written and cleared after the last present, as Quit does: the screen kept is the cleared one.
+  const int status = console.runGuarded([&] {
+    console.writeText("shown");
+    console.refresh();
+    console.clearScreen();
+    console.endProgram();
+  });
+  EXPECT_EQ(status, 0);
+  ASSERT_NE(script.lastScreen(), nullptr);
+  ASSERT_TRUE(script.keptScreen());
+  EXPECT_EQ(screenRows(*script.keptScreen(), 1, 25), std::string(25, '\n'));
+  EXPECT_EQ(script.keptScreen()->row(), 1);
+  EXPECT_EQ(script.keptScreen()->column(), 1);
 }
 
 TEST_F(ConsoleTest, ScriptedPollingOfAnEmptyScriptEndsTheRun) {

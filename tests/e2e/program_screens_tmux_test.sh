@@ -2,9 +2,14 @@
 # The calculator as a user's terminal shows it, in a private tmux server:
 #   rows24  every screen in an 80 x 24 window, the worked example read back;
 #   small   70 x 20 under TERM=xterm (8 colours): the size message, Ctrl-C;
-#   last    the last screen above the shell prompt after Quit and *Break*;
-#   alt     Alt keys: ignored by a menu, refused with a beep by an entry.
-# Usage: program_screens_tmux_test.sh rows24|small|last|alt PROGRAM EXPECTED_ROWS
+#   small_tmux  80 x 23 inside tmux: the message names the status line;
+#   last    the last screen after *Break*: complete, its rows black to column 80;
+#   linux   TERM=linux: *Break* at a Zero entry on row 25 keeps that row;
+#   acs     LC_ALL=C: the degree sign from the line-drawing set, also kept;
+#   typeahead  the worked example typed before the program starts;
+#   esc_tmux, esc_screen  Esc typed at human speed through tmux (500 ms escape
+#           time) and GNU screen (300 ms), which send Esc and the next key together.
+# Usage: program_screens_tmux_test.sh CHECK PROGRAM EXPECTED_ROWS
 set -u
 check=$1
 program=$(realpath "$2")
@@ -13,13 +18,14 @@ source "$(dirname "$0")/tmux_session.sh"
 trap 'tm kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT
 target=t
 
-# A shell at the size and terminal type given, then the calculator from it.
+# A shell at the size, terminal type and locale given, then the calculator
+# from it (after $before_program, if set). $shell_env adds to the environment.
 start() {
   tm new-session -d -s t -x "$1" -y "$2" \
-    "env -i PATH=/usr/bin:/bin HOME=$work TERM=${3:-tmux-256color} LC_ALL=C.UTF-8 PS1='$ ' bash --norc --noprofile -i"
+    "env -i PATH=/usr/bin:/bin HOME=$work TERM=${3:-tmux-256color} LC_ALL=${4:-C.UTF-8} ${shell_env:-} PS1='$ ' bash --norc --noprofile -i"
   wait_for '$' || exit 1
   tm send-keys -t t "stty -g > $work/before" Enter
-  tm send-keys -t t "clear; $program; echo \"rc=\$?\"" Enter
+  tm send-keys -t t "clear; ${before_program:-}$program; echo \"rc=\$?\"" Enter
 }
 # Row R of the pane (1-based), trailing blanks dropped.
 pane_row() { screen | sed -n "${1}p" | sed 's/ *$//'; }
@@ -120,8 +126,9 @@ rows24)
   expect_row 2 "│  Thanks for trying ZANTO LITE!   │" "exit screen"
   tm send-keys -t t x
   wait_for -x "rc=0" || exit 1
-  [[ $(last_text_and_prompt) == $'...press any key\nrc=0' ]] ||
-    { fail "the exit screen did not stay above the prompt:"; screen; }
+  # Quit clears the screen and ends: a blank pane, the shell's status on row 1.
+  [[ $(screen | sed 's/ *$//' | grep -v '^$' | head -2) == $'rc=0\n$' && $(pane_row 1) == "rc=0" ]] ||
+    { fail "Quit did not leave a blank screen with the prompt at the top:"; screen; }
   expect_given_back quit
   ;;
 small)
@@ -150,6 +157,12 @@ last)
   screen | grep -qxF "Identifier...........[Typical Firearm]  Te*Break*" &&
     [[ $(last_text_and_prompt) == *"Contact author if ZANTLITE.DOC or README.DOC is missing."$'\nrc=0' ]] ||
     { fail "*Break* did not stay above the prompt:"; screen; }
+  # Its blanks are drawn too, black to column 80, so that a light terminal
+  # shows the rows as the program did (-N keeps the blanks at the row's end).
+  kept=$(tm capture-pane -p -e -N -t t | grep -F "Te*Break*")
+  [[ $(sed $'s/\e\\[[0-9;]*m//g' <<<"$kept" | wc -L) == 80 &&
+    $(grep -o $'\e\\[4[0-9]m' <<<"$kept" | tail -1) == $'\e[40m' ]] ||
+    fail "the kept row is not black to column 80: $(cat -v <<<"$kept")"
   expect_given_back "*Break*"
   # *Break* at the Zero entry: the table, its colours and the entry stay.
   tm send-keys -t t "clear; $program; echo \"rc=\$?\"" Enter
@@ -169,32 +182,106 @@ last)
     fail "the last screen lost its colours: $(tm capture-pane -p -e -t t | head -1 | cat -v)"
   expect_given_back "*Break* at the Zero entry"
   ;;
-alt)
-  target=t:0
-  start 80 25
-  # A second window is the one shown, so that a bell in the calculator's window flags it.
-  tm new-window -d -t t:1 "sleep 60"
-  tm select-window -t t:1
+small_tmux)
+  # A default tmux window 80 x 24 gives the program 80 x 23.
+  shell_env='TMUX="$TMUX"' start 80 23
+  wait_for "it is 80 x 23." || exit 1
+  message=$(screen | sed 's/ *$//' | grep -v '^$' | tr '\n' ' ')
+  [[ $message == *'The tmux status line takes a row: "tmux set status off" gives it back, or make the window one row taller.'* ]] ||
+    fail "the message does not name tmux's status line: $message"
+  tm send-keys -t t C-c
+  wait_for -x "rc=130" || exit 1
+  ;;
+linux)
+  # Two extra lines put the Zero entry on row 25; TERM=linux has 64 colour
+  # pairs, with which curses blanks the bottom row on the way out.
+  start 80 25 linux
   wait_for -x "Identifier...........[Typical Firearm]" || exit 1
-  tm send-keys -t t:0 -l Lo
-  wait_for "]  Lo" || exit 1
-  [[ $(tm display -p -t t:0 '#{window_bell_flag}') == 0 ]] || fail "a bell before Alt-X"
-  sleep 0.2  # an Alt key is one only when it comes while the program waits
-  tm send-keys -t t:0 M-x
-  sleep 0.3
-  [[ $(tm display -p -t t:0 '#{window_bell_flag}') == 1 ]] || fail "Alt-X at an entry did not beep"
-  [[ $(tm capture-pane -p -t t:0 | sed -n 8p | sed 's/ *$//') == "Identifier...........[Typical Firearm]  Lo" ]] ||
-    fail "Alt-X changed the entry: $(tm capture-pane -p -t t:0 | sed -n 8p)"
-  tm select-window -t t:0
-  tm send-keys -t t:0 -l ad; tm send-keys -t t:0 Enter .5 Enter 150 Enter y Enter 2800 Enter
+  type_load .06 20 1000 2000
+  tm send-keys -t t c
+  wait_for -x "$change_menu" && tm send-keys -t t z
+  wait_for "Zero @" || exit 1
+  tm send-keys -t t -l 12; tm send-keys -t t C-c
+  wait_for -x "rc=0" || exit 1
+  [[ $(last_text_and_prompt) == "$change_menu"*"Zero @ 12*Break*"$'\nrc=0' ]] ||
+    { fail "TERM=linux lost the bottom row:"; screen; }
+  expect_given_back "TERM=linux"
+  ;;
+acs)
+  start 80 25 tmux-256color C
+  wait_for -x "Identifier...........[Typical Firearm]" || exit 1
+  type_load .5 150 "" 2800
+  # tmux keeps a line-drawing cell as its VT100 key (f is °), between SO and SI.
+  degree=$'TEMPERATURE: 60\x0ef\x0fF'
+  tm capture-pane -p -e -t t | sed -n 3p | grep -qF "$degree" ||
+    fail "° is not drawn from the line-drawing set: $(tm capture-pane -p -e -t t | sed -n 3p | cat -v)"
+  tm send-keys -t t c z
+  wait_for "Zero @" || exit 1
+  tm send-keys -t t C-c
+  wait_for -x "rc=0" || exit 1
+  tm capture-pane -p -e -t t | sed -n 3p | grep -qF "$degree" ||
+    fail "the kept screen lost the line-drawing °: $(tm capture-pane -p -e -t t | sed -n 3p | cat -v)"
+  ;;
+typeahead)
+  # The keys come while the shell still runs sleep: the terminal is cooked and
+  # turns each Enter into a line feed.
+  before_program="sleep 1; " start 80 25
+  tm send-keys -t t Enter; tm send-keys -t t -l .5; tm send-keys -t t Enter
+  tm send-keys -t t -l 150; tm send-keys -t t Enter y Enter
+  tm send-keys -t t -l 2800; tm send-keys -t t Enter
   wait_for -x "$next_menu" || exit 1
-  wait_for "LOAD" || exit 1
-  sleep 0.2
-  tm send-keys -t t:0 M-q
+  diff <(screen | head -22 | sed 's/ *$//') <(sed 's/ *$//' "$expected") ||
+    fail "the worked example typed ahead did not give its table"
+  tm send-keys -t t q x
+  wait_for -x "rc=0" || exit 1
+  ;;
+esc_tmux | esc_screen)
+  # The keys reach the multiplexer through a terminal (a pane of the test's
+  # own tmux), as typed keys do, so that its escape time applies.
+  if [[ $check == esc_tmux ]]; then
+    mux="tmux -L zanto-inner-$$ -f /dev/null new-session"
+    trap 'tmux -L zanto-inner-$$ kill-server >/dev/null 2>&1; tm kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT
+  else
+    command -v screen >/dev/null 2>&1 || { echo "GNU screen is not installed: skipped"; exit 77; }
+    mkdir -m 700 "$work/screens"
+    echo "startup_message off" >"$work/screenrc"
+    mux="SCREENDIR=$work/screens screen -c $work/screenrc"
+  fi
+  # 26 rows: tmux's status line takes one of them.
+  tm new-session -d -s t -x 80 -y 26 \
+    "env -i PATH=/usr/bin:/bin HOME=$work TERM=tmux-256color LC_ALL=C.UTF-8 $mux sh -c '$program; echo rc=\$?; sleep 60'"
+  # Each key 150 ms after the one before: a multiplexer sends Esc with the key after it.
+  slowly() {
+    for key in "$@"; do
+      sleep 0.15
+      if [[ $key == Escape || $key == Enter ]]; then tm send-keys -t t "$key"; else tm send-keys -t t -l "$key"; fi
+    done
+  }
+  wait_for -x "Identifier...........[Typical Firearm]" || exit 1
+  # At the identifier: X, Esc clears it, then Load.
+  slowly X Escape L o a d Enter
+  wait_for "Ballistic coefficient" || exit 1
+  tm send-keys -t t -l .5; tm send-keys -t t Enter
+  tm send-keys -t t -l 150; tm send-keys -t t Enter
+  wait_for "Standard metro conditions?" || exit 1
+  tm send-keys -t t y
+  wait_for "Maximum range in yards" || exit 1
+  tm send-keys -t t Enter
+  wait_for "Muzzle velocity, feet per second" || exit 1
+  # At the velocity: 3, Esc clears it, then 2800.
+  slowly 3 Escape 2 8 0 0 Enter
+  wait_for -x "$next_menu" || exit 1
+  diff <(screen | head -22 | sed 's/ *$//') <(sed 's/ *$//' "$expected" | sed '1s/TYPICAL FIREARM/LOAD/') ||
+    fail "$check: Esc typed at human speed did not clear the entries"
+  # At the Change menu, Esc and M at once: back to the Next menu, which ignores M.
+  tm send-keys -t t c
+  wait_for -x "$change_menu" || exit 1
+  tm send-keys -t t Escape M
+  wait_for -x "$next_menu" || exit 1
   sleep 0.3
-  screen | grep -qF "press any key" && fail "Alt-Q at the Next menu quit"
-  screen | grep -qxF "$next_menu" || { fail "Alt-Q left the Next menu:"; screen; }
-  tm send-keys -t t:0 q x
+  screen | grep -qF "Input New Metro Information" && fail "$check: Esc and M at the Change menu was Metro"
+  screen | grep -qxF "$next_menu" || { fail "$check: Esc and M left the Next menu:"; screen; }
+  tm send-keys -t t q x
   wait_for -x "rc=0" || exit 1
   ;;
 *)

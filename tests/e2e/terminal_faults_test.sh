@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Faults of the terminal under the whole calculator, in a private tmux server.
-# Usage: terminal_faults_test.sh hangup|signals|resize_entry|resize_table|resize_pause|short|dumb PROGRAM
+# Usage: terminal_faults_test.sh CHECK PROGRAM, CHECK one of hangup signals
+#   ending_signals stop resize_entry resize_table resize_pause short dumb
+#   print_limit print_links print_stalled
 # PROGRAM is terminal_program: the calculator under a watcher that writes its
 # pid, then its exit status and processor seconds, to a report file.
 set -u
@@ -53,6 +55,15 @@ expect_given_back() {
 to_table() {
   tm send-keys -t t Enter .5 Enter 150 Enter y Enter 2800 Enter
   wait_for "Next: [C]hange [P]rint [Q]uit"
+}
+pane_tty() { tm display -p -t t '#{pane_tty}'; }
+# Milliseconds since the epoch.
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# Prints the worked example's table and waits for the Print's message.
+print_table() {
+  to_table
+  tm send-keys -t t p
+  wait_for "$1"
 }
 # Resizes the window many times, through sizes too small to be seen, typing
 # the given keys along the way (- for none) at sizes where the screen can be
@@ -145,6 +156,163 @@ signals)
     screen | grep -qF "$last" || { fail "$sig: the last screen did not stay:"; screen; }
     expect_given_back "$sig in the $where"
     tm kill-session -t t
+  done
+  ;;
+ending_signals)
+  # Signals nobody catches by habit, at an entry: each ends the program by
+  # itself (128 + the signal) and the terminal is as it was.
+  start_shell
+  for sig in USR1 USR2 ALRM PIPE XFSZ VTALRM PROF IO PWR STKFLT RTMIN RTMAX XCPU TRAP SYS; do
+    start_program
+    wait_for "Identifier...........[Typical Firearm]" || continue
+    tm send-keys -t t Te && wait_for "]  Te"
+    kill "-$sig" "$pid"
+    want=$((128 + $(kill -l "$sig")))
+    wait_for "rc=$want" || echo "  ($sig)"
+    expect_given_back "$sig"
+  done
+  ;;
+stop)
+  # Stopped at an entry and continued: stopped alone while the terminal is
+  # set to cooked mode and cleared from outside; stopped by SIGTSTP, which
+  # gives the terminal back while stopped; stopped with the whole job, so that
+  # the shell says so and takes the terminal, then fg. Each time the screen
+  # comes back and the entry goes on with the next keys.
+  for how in stop tstp job; do
+    start_shell
+    start_program
+    wait_for "Identifier...........[Typical Firearm]" || continue
+    tm send-keys -t t Enter && wait_for "Ballistic coefficient" && tm send-keys -t t . && sleep 0.2
+    tty=$(pane_tty)
+    case $how in
+      stop)
+        kill -STOP "$pid"
+        sleep 0.2
+        stty sane <"$tty"
+        printf '\033[H\033[2Jcleared\n' >"$tty"
+        wait_for cleared
+        kill -CONT "$pid"
+        ;;
+      tstp)
+        kill -TSTP "$pid"
+        sleep 0.3
+        [[ $(tm display -p -t t '#{alternate_on} #{cursor_flag}') == "0 1" ]] ||
+          fail "tstp: the terminal was not given back while stopped"
+        stty -g <"$tty" | cmp -s - "$work/before" || fail "tstp: the modes were not given back while stopped"
+        kill -CONT "$pid"
+        ;;
+      job)
+        kill -STOP -- "-$(awk '{ print $5 }' "/proc/$pid/stat")"
+        wait_for "Stopped"
+        tm send-keys -t t fg Enter
+        ;;
+    esac
+    # Drawn anew: the entry is back and what was written meanwhile is gone.
+    deadline=$((SECONDS + 5))
+    until screen | grep -qF "Ballistic coefficient.................  ." &&
+      ! screen | grep -qE "cleared|Stopped"; do
+      ((SECONDS < deadline)) || { fail "$how: the screen was not drawn anew:"; screen; break; }
+      sleep 0.02
+    done
+    [[ $(tm display -p -t t '#{alternate_on} #{cursor_flag}') == "1 1" ]] ||
+      fail "$how: not back on the second screen with the cursor shown"
+    tm send-keys -t t 5 Enter
+    wait_for "Ballistic coefficient.................  .500" || echo "  ($how)"
+    tm send-keys -t t C-c
+    # The shell went on with its command line when the job stopped: the
+    # status comes from the report.
+    if wait_report "$how"; then
+      [[ $status == 0 ]] || fail "$how: status $status after Ctrl-C, not 0"
+    fi
+    [[ $how == job ]] || wait_for "rc=0" || echo "  ($how)"
+    expect_given_back "$how"
+    tm kill-session -t t
+  done
+  ;;
+print_limit)
+  # Under a file-size limit the stand-in file takes the first 1024 bytes; the
+  # Print fails and the program goes on. The file is new: mode 0644 less the umask.
+  start_shell
+  start_command "(ulimit -f 1; umask 027; exec $program $work/report printer $work/printed.txt)"
+  print_table "* Print Failed *"
+  wait_for "Next: [C]hange [P]rint [Q]uit"
+  kill -0 "$pid" 2>/dev/null || fail "the program ended at the file-size limit"
+  [[ $(stat -c %s "$work/printed.txt") == 1024 ]] || fail "printed $(stat -c %s "$work/printed.txt") bytes, not 1024"
+  [[ $(stat -c %a "$work/printed.txt") == 640 ]] || fail "the new file has mode $(stat -c %a "$work/printed.txt")"
+  tm send-keys -t t q
+  wait_for "...press any key"
+  tm send-keys -t t x
+  wait_for "rc=0"
+  expect_given_back "file-size limit"
+  ;;
+print_links)
+  # The stand-in path is a link: to someone's file it is refused and the
+  # file stays as it was; to a terminal of the test's own (a character
+  # device, as udev links a printer) the table is printed there.
+  start_shell
+  echo precious >"$work/victim"
+  ln -s "$work/victim" "$work/printed.txt"
+  start_program printer "$work/printed.txt"
+  print_table "* Cannot Print *"
+  [[ $(cat "$work/victim") == precious ]] || fail "the file behind the link was changed"
+  kill -TERM "$pid"
+  wait_for "rc=143"
+  tm new-window -d -t t: -n paper "exec sleep 60"
+  sleep 0.2
+  rm "$work/printed.txt"
+  ln -s "$(tm display -p -t t:paper '#{pane_tty}')" "$work/printed.txt"
+  start_program printer "$work/printed.txt"
+  to_table
+  tm send-keys -t t p
+  target=t:paper wait_for "Tj   0.00   2.51   3.85   3.94" ||
+    fail "the table did not reach the terminal behind the link"
+  sleep 0.2
+  screen | grep -qF "* Print Failed *" && fail "the print through the link failed"
+  kill -TERM "$pid"
+  wait_for "rc=143"
+  expect_given_back "links"
+  ;;
+print_stalled)
+  # The printer (a FIFO nobody reads, nearly full) stops taking bytes in the
+  # middle of the table: SIGTERM (after a stop and continue), a hang-up and,
+  # with SIGHUP blocked, the terminal's end each end the program at once, not
+  # after the byte's wait.
+  for how in TERM hangup block-hup; do
+    start_shell
+    rm -f "$work/fifo" && mkfifo "$work/fifo" && exec 3<>"$work/fifo"
+    head -c $((65536 - 200)) /dev/zero >&3
+    extra=()
+    [[ $how == block-hup ]] && extra=(block-hup)
+    start_program "${extra[@]}" printer "$work/fifo"
+    print_table "* Printing *"
+    sleep 0.3
+    kill -0 "$pid" 2>/dev/null || fail "$how: the print did not stall"
+    if [[ $how == TERM ]]; then
+      # A stop while the printer holds the table is answered too.
+      kill -TSTP "$pid"
+      sleep 0.3
+      [[ $(tm display -p -t t '#{alternate_on}') == 0 ]] || fail "a stop while printing kept the terminal"
+      kill -CONT "$pid"
+      wait_for "* Printing *"
+    fi
+    t0=$(now_ms)
+    case $how in
+      TERM) kill -TERM "$pid" ;;
+      *) tm kill-session -t t ;;
+    esac
+    if wait_report "$how"; then
+      took=$(($(now_ms) - t0))
+      want=$([[ $how == TERM ]] && echo 143 || echo 129)
+      [[ $status == "$want" ]] || fail "$how: status $status, not $want"
+      echo "$how during a stalled print: ended after $took ms"
+      ((took < 500)) || fail "$how: ended $took ms after, not within 500"
+    fi
+    if [[ $how == TERM ]]; then
+      wait_for "rc=143"
+      expect_given_back "TERM while printing"
+      tm kill-session -t t
+    fi
+    exec 3<&-
   done
   ;;
 resize_entry)

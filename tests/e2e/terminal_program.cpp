@@ -2,11 +2,13 @@
 // under a watcher that outlives a hang-up: the watcher reports the program's
 // exit status and the processor time it used, and can give the program a
 // keyboard of its own (a second pseudo-terminal) that it then closes.
-//   terminal_program REPORT [block-hup] [own-input TRIGGER]
+//   terminal_program REPORT [block-hup] [own-input TRIGGER] [printer SETTING]
 // REPORT gets "pid" at the start and "status user+system-seconds" at the end.
 // block-hup: the program runs with SIGHUP blocked, so only the dead input
 // itself can tell it the terminal has gone. own-input: the program reads a
 // pseudo-terminal whose other side closes when the file TRIGGER appears.
+// printer: Print goes to SETTING as the build setting would give it (a device
+// or stand-in file); without it the printer is never ready.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -26,10 +28,12 @@
 
 namespace {
 
-int runCalculator() {
-  return zanto::runOnTerminal([](zanto::TerminalSession& terminal) {
+int runCalculator(const char* printerSetting) {
+  return zanto::runOnTerminal([printerSetting](zanto::TerminalSession& terminal) {
     zanto::Console console(terminal, terminal);
-    zanto::Printer printer = zanto::makeNoPrinter();
+    zanto::Printer printer = printerSetting == nullptr ? zanto::makeNoPrinter()
+                                                       : zanto::makeConfiguredPrinter(
+                                                             printerSetting, terminal.waitBreak());
     return zanto::runProgram(console, *printer.sink, *printer.port);
   });
 }
@@ -46,13 +50,15 @@ void writeFile(const std::string& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return runCalculator();
+  if (argc < 2) return runCalculator(nullptr);
   const std::string report = argv[1];
   bool blockHup = false;
   const char* trigger = nullptr;
+  const char* printerSetting = nullptr;
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "block-hup") == 0) blockHup = true;
     if (std::strcmp(argv[i], "own-input") == 0 && i + 1 < argc) trigger = argv[++i];
+    if (std::strcmp(argv[i], "printer") == 0 && i + 1 < argc) printerSetting = argv[++i];
   }
   int master = -1;
   if (trigger != nullptr) {
@@ -74,7 +80,7 @@ int main(int argc, char** argv) {
       sigaddset(&hup, SIGHUP);
       sigprocmask(SIG_BLOCK, &hup, nullptr);
     }
-    _exit(runCalculator());
+    _exit(runCalculator(printerSetting));
   }
   // The watcher stays to report, whatever happens to the terminal.
   std::signal(SIGHUP, SIG_IGN);

@@ -28,7 +28,6 @@ key_cases=(
   "Up 0 72" "Down 0 80" "Left 0 75" "Right 0 77" "F1 0 59" "F4 0 62" "F10 0 68" "F12 0 134"
   "BSpace 8 0" "C-h 8 0" "Enter 13 0" "C-j 10 0" "Tab 9 0" "C-c 3 0" "C-s 19 0" "C-q 17 0"
   "C-v 22 0" "C-z 26 0" "C-\\ 28 0" "C-] 29 0" "A 65 0"
-  "M-x 0 45" "M-Q 0 16" "M-1 0 120" "M-BSpace 0 14"
 )
 
 case $check in
@@ -39,22 +38,28 @@ keys)
   for c in "${key_cases[@]}"; do
     read -r name ch scan <<<"$c"
     n=$((n + 1))
-    # Esc and a key are one Alt key only when they come while the probe
-    # waits: after drawing the last key it may not be back at its wait yet.
-    [[ $name == M-* ]] && sleep 0.2
     tm send-keys -t "$target" "$name"
     wait_for -x "Key $n: ch=$ch scan=$scan" || echo "  (for $name)"
   done
   n=$((n + 1))
   tm send-keys -t "$target" -l "°"
   wait_for -x "Key $n: ch=248 scan=0"
-  # Esc and a letter typed while the probe is busy arrive in one read, yet
-  # stay two keys: Esc, then y (Alt-Y would be one key, ch=0 scan=21).
+  # Esc and a letter typed while the probe is busy arrive in one read: Esc, then y.
   tm send-keys -t "$target" b
   wait_for -x "Key $((n + 1)): ch=98 scan=0"
   tm send-keys -t "$target" Escape
   tm send-keys -t "$target" y
   wait_for -x "Key $((n + 3)): ch=121 scan=0"
+  # Alt with a key comes as Esc and the key in one write, while the probe
+  # waits: two keys again (the probe shows the last; its number counts both).
+  n=$((n + 3))
+  for alt in "M-y 121" "M-W 87" "M-1 49" "M-BSpace 8"; do
+    read -r name ch <<<"$alt"
+    sleep 0.1
+    tm send-keys -t "$target" "$name"
+    wait_for -x "Key $((n + 2)): ch=$ch scan=0" || echo "  (for $name)"
+    n=$((n + 2))
+  done
   tm send-keys -t "$target" q
   wait_for -x "rc=0"
   ;;
@@ -63,13 +68,16 @@ glyphs)
     for term in tmux-256color xterm-256color screen vt100; do
       start_shell "$term" "$locale"
       start_probe
-      # Without UTF-8, ± comes from the terminal's line-drawing set: tmux keeps
-      # the cell as g in that set, which capture-pane -e shows between SO and SI.
-      if [[ $locale == C ]]; then line1="+===+===+ +--+ # > o g"; line2="+===+===+ +--+ +++||"
+      # Without UTF-8, the box pieces (double ones by their single shapes), °
+      # and ± come from the terminal's line-drawing set: tmux keeps each cell as
+      # the VT100 key in that set, which capture-pane -e shows between SO and SI.
+      if [[ $locale == C ]]; then line1="lqqqwqqqk lqqk # > f g"; line2="mqqqvqqqj mqqj tunxx"
       else line1="╔═══╦═══╗ ┌──┐ ■ » ° ±"; line2="╚═══╩═══╝ └──┘ ╠╣╬║│"; fi
       wait_for "$line1" && wait_for "$line2" || echo "  ($term, $locale)"
-      if [[ $locale == C ]] && ! tm capture-pane -p -e -t "$target" | head -1 | grep -qF $'o \x0eg\x0f'; then
-        fail "$term: ± is not drawn from the line-drawing set"
+      if [[ $locale == C ]] && ! tm capture-pane -p -e -t "$target" | head -1 |
+        grep -qF $'\x0elqqqwqqqk\x0f \x0elqqk\x0f # > \x0ef\x0f \x0eg\x0f'; then
+        fail "$term: the box, ° and ± are not drawn from the line-drawing set:" \
+          "$(tm capture-pane -p -e -t "$target" | head -1 | cat -v)"
       fi
       colours=$(tm capture-pane -p -e -t "$target" | sed -n 4p)
       bright=${colours#*#7}

@@ -2,15 +2,21 @@
 
 #include "scratch_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <csignal>
 
 namespace zanto {
 namespace {
@@ -26,6 +32,11 @@ struct FakeSystem {
   int writeErrno = EIO;
   bool pollAlwaysWritable = false;  // like lp, which has no poll of its own
   int interruptFirstWrite = 0;
+  // A wait still going at wakeAtMs ends then: with EINTR (a signal), or with
+  // the break's wake descriptor readable or its terminal hung up.
+  enum class Wake { signal, wakeFd, hangUp };
+  std::int64_t wakeAtMs = -1;
+  Wake wakeBy = Wake::signal;
 
   std::string written;
   int writeCalls = 0;
@@ -34,13 +45,15 @@ struct FakeSystem {
 
   static FakeSystem* current;
 
+  static constexpr int kFd = 7, kWakeFd = 8, kTerminalFd = 9;
+
   static int open(const char*, int, mode_t) {
     if (current->openErrno != 0) {
       errno = current->openErrno;
       return -1;
     }
     ++current->openFds;
-    return 7;
+    return kFd;
   }
   static int fstat(int, struct stat* info) {
     *info = {};
@@ -73,11 +86,24 @@ struct FakeSystem {
     return static_cast<ssize_t>(size);
   }
   static int poll(struct pollfd* fds, nfds_t count, int timeoutMs) {
-    if (count > 0 && current->pollAlwaysWritable) {
+    FakeSystem& s = *current;
+    for (nfds_t i = 0; i < count; ++i) fds[i].revents = 0;
+    if (count > 0 && fds[0].fd == kFd && s.pollAlwaysWritable) {
       fds[0].revents = POLLOUT;
       return 1;
     }
-    current->clockMs += timeoutMs;
+    if (s.wakeAtMs >= 0 && s.clockMs + timeoutMs >= s.wakeAtMs) {
+      s.clockMs = std::max(s.clockMs, s.wakeAtMs);
+      s.wakeAtMs = -1;
+      for (nfds_t i = 0; i < count; ++i) {
+        if (s.wakeBy == Wake::wakeFd && fds[i].fd == kWakeFd) fds[i].revents = POLLIN;
+        if (s.wakeBy == Wake::hangUp && fds[i].fd == kTerminalFd) fds[i].revents = POLLHUP;
+      }
+      if (s.wakeBy != Wake::signal) return 1;
+      errno = EINTR;
+      return -1;
+    }
+    s.clockMs += timeoutMs;
     return 0;
   }
   static int close(int) {
@@ -216,6 +242,56 @@ TEST_F(FakeDevice, BusyDeviceThatAlwaysPollsWritableIsRetriedWithoutSpinning) {
   EXPECT_LE(fake.writeCalls, 2 * 2000 / 10 + 2);
 }
 
+// A stalled printer waits its whole time-out for a byte, unless the session
+// must end meanwhile: then the byte fails at once (a resize does not end it).
+TEST_F(FakeDevice, WaitForTheDeviceEndsWhenTheBreakGivesUp) {
+  using Wake = FakeSystem::Wake;
+  struct Case {
+    const char* what;
+    Wake by;
+    bool ending;
+    std::int64_t failsAtMs;
+  };
+  const Case cases[] = {
+      {"signal that ends the session", Wake::signal, true, 150},
+      {"signal as the wake byte", Wake::wakeFd, true, 150},
+      {"terminal gone", Wake::hangUp, true, 150},
+      {"resize", Wake::signal, false, 2000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake = {};
+    fake.writesTaken = 10;
+    fake.writeErrno = EAGAIN;
+    fake.wakeAtMs = 150;
+    fake.wakeBy = c.by;
+    int asked = 0;
+    PrinterDeviceOptions o = options();
+    o.waitBreak = {FakeSystem::kWakeFd, FakeSystem::kTerminalFd, [&asked, &c] {
+                     ++asked;
+                     return c.ending;
+                   }};
+    DevicePrinterSink sink(o);
+    ASSERT_TRUE(sink.begin());
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(sink.put('x'));
+    EXPECT_FALSE(sink.put('y'));
+    EXPECT_EQ(fake.clockMs, c.failsAtMs);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(sink.end());
+  }
+}
+
+TEST_F(FakeDevice, ProbeWaitEndsWhenTheBreakGivesUp) {
+  fake.writesTaken = 0;
+  fake.writeErrno = EAGAIN;
+  fake.wakeAtMs = 100;
+  PrinterDeviceOptions o = options();
+  o.waitBreak = {-1, -1, [] { return true; }};
+  EXPECT_FALSE(DevicePrinterPort(o).isReady(1));
+  EXPECT_EQ(fake.clockMs, 100);
+  EXPECT_EQ(fake.openFds, 0);
+}
+
 TEST_F(FakeDevice, SinkSessionsOpenAndCloseTheDevice) {
   DevicePrinterSink sink(options());
   EXPECT_FALSE(sink.end()) << "end without begin";
@@ -331,6 +407,110 @@ TEST_F(RealFile, TerminalNobodyReadsRefusesBytesOnceFull) {
   EXPECT_LT(fill(sink, 1 << 21), 1 << 21);
   EXPECT_FALSE(sink.end());
   ::close(master);
+}
+
+// The configured path may lie in a directory where others can make links:
+// a link is followed to a character device or FIFO only, and a missing
+// stand-in file is made afresh, never through a link.
+TEST_F(RealFile, LinkToARegularFileOrToNothingIsRefused) {
+  const std::string precious = scratch.file("precious"), link = scratch.file("printer.txt");
+  { std::ofstream(precious) << "keep"; }
+  struct Case {
+    const char* what;
+    std::string target;
+  };
+  std::vector<Case> cases = {{"link to a file", precious}, {"dangling link", scratch.file("made")}};
+  // A disk the user may write is no printer either.
+  if (std::filesystem::is_block_file("/dev/loop0"))
+    cases.push_back({"link to a disk", "/dev/loop0"});
+  for (const Case& c : cases) {
+    for (const bool create : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (create ? ", created when missing" : ""));
+      std::filesystem::remove(link);
+      std::filesystem::create_symlink(c.target, link);
+      const int descriptors = openDescriptors();
+      EXPECT_FALSE(DevicePrinterPort(options(link, create)).isReady(1));
+      DevicePrinterSink sink(options(link, create));
+      EXPECT_FALSE(sink.begin());
+      EXPECT_FALSE(sink.put('x'));
+      EXPECT_EQ(openDescriptors(), descriptors);
+      EXPECT_EQ(fileContents(precious), "keep");
+      EXPECT_FALSE(std::filesystem::exists(scratch.file("made")));
+    }
+  }
+}
+
+TEST_F(RealFile, LinkToADeviceIsFollowed) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string terminalLink = scratch.file("lp-terminal"), nullLink = scratch.file("lp-null");
+  std::filesystem::create_symlink(ptsname(master), terminalLink);
+  std::filesystem::create_symlink("/dev/null", nullLink);
+  EXPECT_TRUE(DevicePrinterPort(options(nullLink, true)).isReady(1));
+  // A terminal in raw mode passes the bytes on unchanged.
+  const int slave = ::open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  termios raw{};
+  ASSERT_EQ(tcgetattr(slave, &raw), 0);
+  cfmakeraw(&raw);
+  ASSERT_EQ(tcsetattr(slave, TCSANOW, &raw), 0);
+  EXPECT_TRUE(DevicePrinterPort(options(terminalLink, true)).isReady(1));
+  DevicePrinterSink sink(options(terminalLink, true));
+  ASSERT_TRUE(sink.begin());
+  for (const char c : std::string("T1\r\n")) ASSERT_TRUE(sink.put(static_cast<std::uint8_t>(c)));
+  EXPECT_TRUE(sink.end());
+  std::string received;
+  char buffer[64];
+  for (int tries = 0; tries < 100 && received.size() < 6; ++tries) {
+    const ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n > 0) received.append(buffer, static_cast<std::size_t>(n));
+    else usleep(1000);
+  }
+  EXPECT_EQ(received, "  T1\r\n");
+  ::close(slave);
+  ::close(master);
+}
+
+TEST_F(RealFile, NewStandInFileTakesMode0644LessTheUmask) {
+  struct Case {
+    mode_t umask, mode;
+  };
+  for (const Case c : {Case{0, 0644}, Case{027, 0640}}) {
+    SCOPED_TRACE(c.umask);
+    const std::string path = scratch.file("new-" + std::to_string(c.umask));
+    const mode_t saved = ::umask(c.umask);
+    const bool ready = DevicePrinterPort(options(path, true)).isReady(1);
+    ::umask(saved);
+    EXPECT_TRUE(ready);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.mode);
+  }
+}
+
+// Under a file-size limit the byte past it is refused, and the signal that
+// came with it neither ends the process nor stays pending.
+TEST_F(RealFile, StandInFileAtTheSizeLimitRefusesTheByteWithoutTheSignal) {
+  const std::string path = scratch.file("limited.txt");
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit limited = saved;
+  limited.rlim_cur = 100;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  DevicePrinterSink sink(options(path, true));
+  const bool began = sink.begin();
+  const long taken = began ? fill(sink, 1000) : -1;
+  const bool ended = sink.end();
+  sigset_t pending;
+  sigpending(&pending);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+  EXPECT_TRUE(began);
+  EXPECT_EQ(taken, 100);
+  EXPECT_FALSE(ended);
+  EXPECT_EQ(sigismember(&pending, SIGXFSZ), 0);
+  EXPECT_EQ(fileContents(path).size(), 100u);
 }
 
 }  // namespace

@@ -133,9 +133,6 @@ const SwallowCase kSwallowed[] = {
     {"UnknownTilde", "\x1b[99~a", {charKey('a')}},
     {"PrivateReply", "\x1b[?1;2ca", {charKey('a')}},
     {"FocusIn", "\x1b[Ia", {charKey('a')}},
-    {"BrokenByControl", "\x1b[1;\x03", {charKey(kCtrlC)}},
-    {"BrokenByEsc", "\x1b[1\x1b[D", {extendedKey(scan::left)}},
-    {"LinuxUnknown", "\x1b[[Za", {charKey('a')}},
     {"StrayContinuation", "\x80x", {charKey('x')}},
     {"NoCp437Glyph",
      "\xe2\x82\xac"
@@ -143,12 +140,53 @@ const SwallowCase kSwallowed[] = {
      {charKey('x')}},  // the euro sign
     {"CutUtf8", "\xc3x", {charKey('x')}},
     {"TwoKeys", "\x1b[A\x1b[15~", {extendedKey(scan::up), extendedKey(scan::f5)}},
-    {"EscThenLetter", "\x1bx", {charKey(kEscape), charKey('x')}},
-    {"EscEsc", "\x1b\x1b", {charKey(kEscape), charKey(kEscape)}},
-    {"IncompleteAtTimeout", "\x1b[1;5", {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, SwallowTest, testing::ValuesIn(kSwallowed),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// Esc and a key arrive in one read when a multiplexer held the Esc for its
+// escape time or a slow link merged them: Esc is still Esc, and the key is typed.
+class EscTest : public testing::TestWithParam<SwallowCase> {};
+
+TEST_P(EscTest, EscBeforeBytesThatAreNoSequenceIsEscThenThoseKeys) {
+  const auto& c = GetParam();
+  EXPECT_EQ(decodeAll(c.bytes), c.keys);
+}
+
+const SwallowCase kEscThenKeys[] = {
+    {"Letter", "\x1bx", {charKey(kEscape), charKey('x')}},
+    {"CapitalM", "\x1bM", {charKey(kEscape), charKey('M')}},
+    {"Digits",
+     "\x1b"
+     "2800",
+     {charKey(kEscape), charKey('2'), charKey('8'), charKey('0'), charKey('0')}},
+    {"AfterLetters", "ab\x1bx", {charKey('a'), charKey('b'), charKey(kEscape), charKey('x')}},
+    {"Esc", "\x1b\x1b", {charKey(kEscape), charKey(kEscape)}},
+    {"CtrlC", "\x1b\x03", {charKey(kEscape), charKey(kCtrlC)}},
+    {"Backspace", "\x1b\x7f", {charKey(kEscape), charKey(kBackspace)}},
+    {"Enter", "\x1b\r", {charKey(kEscape), charKey(kEnter)}},
+    {"Space", "\x1b ", {charKey(kEscape), charKey(' ')}},
+    {"EAcute", "\x1b\xc3\xa9", {charKey(kEscape), charKey(0x82)}},
+    // ESC O is also Esc and a capital O: only the keys SS3 names are sequences.
+    {"CapitalOAndLetter", "\x1bOLd", {charKey(kEscape), charKey('O'), charKey('L'), charKey('d')}},
+    {"CapitalOAtTimeout", "\x1bO", {charKey(kEscape), charKey('O')}},
+    // A sequence broken off or never finished was no key: its bytes are typed.
+    {"BrokenByControl",
+     "\x1b[1;\x03",
+     {charKey(kEscape), charKey('['), charKey('1'), charKey(';'), charKey(kCtrlC)}},
+    {"BrokenByEsc",
+     "\x1b[1\x1b[D",
+     {charKey(kEscape), charKey('['), charKey('1'), extendedKey(scan::left)}},
+    {"LinuxUnknown",
+     "\x1b[[Za",
+     {charKey(kEscape), charKey('['), charKey('['), charKey('Z'), charKey('a')}},
+    {"IncompleteAtTimeout",
+     "\x1b[1;5",
+     {charKey(kEscape), charKey('['), charKey('1'), charKey(';'), charKey('5')}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, EscTest, testing::ValuesIn(kEscThenKeys),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST(KeyDecoderTest, LoneEscWaitsForItsTimeout) {
@@ -180,88 +218,63 @@ TEST(KeyDecoderTest, EscFollowedLateIsEscThenTheKey) {
   EXPECT_EQ(decoder.take(kEscTimeout + milliseconds(5)), charKey('A'));
 }
 
+TEST(KeyDecoderTest, EscInAReadOfItsOwnOrWithTheNextKeyIsEsc) {
+  // 3, Esc, 2800 typed 150 ms apart through a multiplexer: Esc comes with the 2.
+  KeyDecoder decoder(true);
+  decoder.feed("3", milliseconds(0));
+  decoder.feed(
+      "\x1b"
+      "2",
+      milliseconds(150));
+  decoder.feed("8", milliseconds(300));
+  decoder.feed("0", milliseconds(450));
+  decoder.feed("0", milliseconds(600));
+  std::vector<Key> keys;
+  while (auto key = decoder.take(milliseconds(600))) keys.push_back(*key);
+  EXPECT_EQ(keys, (std::vector<Key>{charKey('3'), charKey(kEscape), charKey('2'), charKey('8'),
+                                    charKey('0'), charKey('0')}));
+  // An Esc that ends one read and a letter that begins the next, within the time-out.
+  decoder.feed("\x1b", milliseconds(1000));
+  decoder.feed("q", milliseconds(1010));
+  EXPECT_EQ(decoder.take(milliseconds(1010)), charKey(kEscape));
+  EXPECT_EQ(decoder.take(milliseconds(1010)), charKey('q'));
+  EXPECT_EQ(decoder.decideAt(), std::nullopt);
+}
+
+TEST(KeyDecoderTest, AnUnfinishedSequenceLongerThanAnyKeyIsGivenUpAtOnce) {
+  // 64 KB of ESC [ 1 ; 1 ; ... in reads of 256 bytes, as the terminal reads
+  // them: no key, and nothing waits for more bytes to decide.
+  std::string bytes = "\x1b[";
+  while (bytes.size() < 64 * 1024) bytes += "1;";
+  KeyDecoder decoder(true);
+  for (std::size_t at = 0; at < bytes.size(); at += 256) {
+    decoder.feed(std::string_view(bytes).substr(at, 256), milliseconds(0));
+    EXPECT_EQ(decoder.take(milliseconds(0)), std::nullopt) << "after " << at << " bytes";
+    EXPECT_EQ(decoder.decideAt(), std::nullopt) << "after " << at << " bytes";
+  }
+  // Its final byte ends it; what follows is typed.
+  decoder.feed("~x\x1b[A", milliseconds(1));
+  EXPECT_EQ(decoder.take(milliseconds(1)), charKey('x'));
+  EXPECT_EQ(decoder.take(milliseconds(1)), extendedKey(scan::up));
+  // Ended by a byte that cannot be in a sequence, that byte is a key of its own.
+  decoder.feed(bytes + "\r", milliseconds(2));
+  EXPECT_EQ(decoder.take(milliseconds(2)), charKey(kEnter));
+  EXPECT_EQ(decoder.take(milliseconds(2)), std::nullopt);
+  // A run one byte short of the bound still waits for its final byte.
+  KeyDecoder shorter(true);
+  shorter.feed("\x1b[" + std::string(kLongestSequence - 3, '1'), milliseconds(0));
+  EXPECT_EQ(shorter.take(milliseconds(0)), std::nullopt);
+  EXPECT_NE(shorter.decideAt(), std::nullopt);
+  shorter.feed("~x", milliseconds(1));
+  EXPECT_EQ(shorter.take(milliseconds(1)), charKey('x'));  // the sequence names no key: dropped
+}
+
 TEST(KeyDecoderTest, Utf8SplitAcrossReadsIsOneCharacter) {
   KeyDecoder decoder(true);
   decoder.feed("\xc2", milliseconds(0));
   EXPECT_EQ(decoder.take(milliseconds(1)), std::nullopt);
   decoder.feed("\xb0", milliseconds(2));
   EXPECT_EQ(decoder.take(milliseconds(2)), charKey(0xF8));
-}
-
-// What the bytes make when they came in one read while the program waited.
-std::vector<Key> decodeBurst(std::string_view bytes) {
-  KeyDecoder decoder(true);
-  decoder.feed(bytes, milliseconds(0), Arrival::burst);
-  std::vector<Key> keys;
-  while (auto key = decoder.take(milliseconds(1000))) keys.push_back(*key);
-  return keys;
-}
-
-struct BurstCase {
-  const char* name;
-  std::string bytes;
-  std::vector<Key> keys;
-};
-void PrintTo(const BurstCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
-class BurstTest : public testing::TestWithParam<BurstCase> {};
-
-TEST_P(BurstTest, EscAndAKeyInOneBurstIsAltKey) {
-  const auto& c = GetParam();
-  EXPECT_EQ(decodeBurst(c.bytes), c.keys);
-}
-
-const BurstCase kBursts[] = {
-    {"AltX", "\x1bx", {extendedKey(0x2D)}},
-    {"AltShiftQ", "\x1bQ", {extendedKey(0x10)}},
-    {"AltA",
-     "\x1b"
-     "a",
-     {extendedKey(0x1E)}},
-    {"AltM", "\x1bm", {extendedKey(0x32)}},
-    {"Alt1",
-     "\x1b"
-     "1",
-     {extendedKey(0x78)}},
-    {"Alt0",
-     "\x1b"
-     "0",
-     {extendedKey(0x81)}},
-    {"AltShift1", "\x1b!", {extendedKey(0x78)}},
-    {"AltEquals", "\x1b=", {extendedKey(0x83)}},
-    {"AltSlash", "\x1b/", {extendedKey(0x35)}},
-    {"AltBackspace", "\x1b\x7f", {extendedKey(0x0E)}},
-    {"AltEnter", "\x1b\r", {extendedKey(0x1C)}},
-    {"LettersThenAlt", "ab\x1bx", {charKey('a'), charKey('b'), extendedKey(0x2D)}},
-    // Sequences are not Alt keys, and characters without a PC Alt key stay two keys.
-    {"CursorKey", "\x1b[A", {extendedKey(scan::up)}},
-    {"Ss3Key", "\x1bOP", {extendedKey(scan::f1)}},
-    {"EscEsc", "\x1b\x1b", {charKey(kEscape), charKey(kEscape)}},
-    {"EscCtrlC", "\x1b\x03", {charKey(kEscape), charKey(kCtrlC)}},
-    {"EscSpace", "\x1b ", {charKey(kEscape), charKey(' ')}},
-    {"EscEAcute", "\x1b\xc3\xa9", {charKey(kEscape), charKey(0x82)}},
-};
-
-INSTANTIATE_TEST_SUITE_P(Keys, BurstTest, testing::ValuesIn(kBursts),
-                         [](const auto& param) { return std::string(param.param.name); });
-
-TEST(KeyDecoderTest, EscTypedAheadThenLetterStaysTwoKeys) {
-  // Both piled up while the program was busy: one read, but typed apart.
-  EXPECT_EQ(decodeAll("\x1bq"), (std::vector<Key>{charKey(kEscape), charKey('q')}));
-  // An Esc that ends one read and a letter that begins the next were two presses.
-  KeyDecoder decoder(true);
-  decoder.feed("\x1b", milliseconds(0), Arrival::burst);
-  decoder.feed("q", milliseconds(10), Arrival::burst);
-  EXPECT_EQ(decoder.take(milliseconds(10)), charKey(kEscape));
-  EXPECT_EQ(decoder.take(milliseconds(10)), charKey('q'));
-  // A typed-ahead Esc before a burst that is itself Alt and a letter.
-  decoder.feed("\x1b", milliseconds(20), Arrival::typedAhead);
-  decoder.feed("\x1bq", milliseconds(30), Arrival::burst);
-  EXPECT_EQ(decoder.take(milliseconds(30)), charKey(kEscape));
-  EXPECT_EQ(decoder.take(milliseconds(30)), extendedKey(0x10));
-  EXPECT_EQ(decoder.take(milliseconds(1000)), std::nullopt);
 }
 
 TEST(KeyDecoderTest, Latin1InputWithoutUtf8) {

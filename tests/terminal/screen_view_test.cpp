@@ -89,19 +89,34 @@ TEST(ScreenViewTest, UsedColumnsEndAtTheLastCellThatShows) {
   EXPECT_EQ(usedColumns(cells, 4), 11);
 }
 
+// The message's lines joined again, each checked against the width.
+std::string joinedTooSmall(int rows, int width, bool insideTmux) {
+  std::string joined;
+  for (const std::string& line : tooSmallLines(rows, width, insideTmux)) {
+    EXPECT_LE(line.size(), static_cast<std::size_t>(width)) << line;
+    joined += (joined.empty() ? "" : " ") + line;
+  }
+  return joined;
+}
+
 TEST(ScreenViewTest, TooSmallMessageNamesBothSizesAndTheWayOutWrappedToTheWidth) {
   for (const int width : {79, 70, 20}) {
-    const std::string message =
-        "The screen is too small: it needs 80 x 24, it is " + std::to_string(width) +
-        " x 20. Make the window larger to go on; Ctrl-C leaves the program.";
-    const auto lines = tooSmallLines(20, width);
-    std::string joined;
-    for (const std::string& line : lines) {
-      EXPECT_LE(line.size(), static_cast<std::size_t>(width)) << line;
-      joined += (joined.empty() ? "" : " ") + line;
-    }
-    EXPECT_EQ(joined, message);
+    EXPECT_EQ(joinedTooSmall(20, width, false),
+              "The screen is too small: it needs 80 x 24, it is " + std::to_string(width) +
+                  " x 20. Make the window larger to go on; Ctrl-C leaves the program.");
   }
+}
+
+TEST(ScreenViewTest, OneRowShortInsideTmuxNamesItsStatusLine) {
+  const std::string tmuxHint =
+      "The tmux status line takes a row: \"tmux set status off\" gives it back, or make the "
+      "window one row taller. ";
+  EXPECT_EQ(joinedTooSmall(23, 80, true),
+            "The screen is too small: it needs 80 x 24, it is 80 x 23. " + tmuxHint +
+                "Make the window larger to go on; Ctrl-C leaves the program.");
+  // Outside tmux, or more than one row short, the status line is not the reason.
+  EXPECT_EQ(joinedTooSmall(23, 80, false).find("tmux"), std::string::npos);
+  EXPECT_EQ(joinedTooSmall(22, 80, true).find("tmux"), std::string::npos);
 }
 
 }  // namespace

@@ -54,9 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BrowserCase{"p", kCtrl, false, {}},            // the browser's print
                     BrowserCase{"l", kCtrl, false, {}},            // the editor only beeps
                     BrowserCase{"C", kCtrlShift, false, {}},       // developer tools and the like
-                    BrowserCase{"x", kAlt, false, {extendedKey(0x2D)}},
-                    BrowserCase{"Q", kAlt, false, {extendedKey(0x10)}},
-                    BrowserCase{"7", kAlt, false, {extendedKey(0x7E)}},
+                    BrowserCase{"x", kAlt, false, {charKey(kEscape), charKey('x')}},
+                    BrowserCase{"Q", kAlt, false, {charKey(kEscape), charKey('Q')}},
                     BrowserCase{"é", kAlt, false, {charKey(kEscape), charKey(0x82)}},
                     BrowserCase{"@", kAltGr, false, {charKey('@')}},
                     BrowserCase{"a", kPlain, true, {}}, BrowserCase{"ArrowLeft", kPlain, true, {}},
