@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -10,9 +11,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 
+#include <poll.h>
 #include <sys/socket.h>
 
 #include "cp437.h"
@@ -192,6 +193,19 @@ std::optional<int> jobState(const CupsLibrary& lib, http_t* http, int jobId) {
   return state;
 }
 
+// Waits until then, or less when the session must end (the terminal's
+// signals and hang-up): true in that case.
+bool sessionEndsBefore(const WaitBreak& stop, Clock::time_point until) {
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+    if (left.count() <= 0) return false;
+    pollfd fds[2] = {{stop.wakeFd, POLLIN, 0}, {stop.terminalFd, 0, 0}};
+    const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
+    const bool woken = (ready < 0 && errno == EINTR) || fds[0].revents != 0 || fds[1].revents != 0;
+    if (woken && stop.giveUp && stop.giveUp()) return true;
+  }
+}
+
 // Whether the job's options ask the server to hold it.
 bool heldByChoice(const Destination& dest) {
   for (const auto& [name, value] : dest.options)
@@ -206,7 +220,7 @@ bool heldByChoice(const Destination& dest) {
 // the document can be made again by the library, which then reports the
 // document sent.
 bool followJob(const CupsLibrary& lib, http_t* http, const Destination& dest, int jobId,
-               Clock::time_point until) {
+               Clock::time_point until, const WaitBreak& stop) {
   for (;;) {
     const std::optional<int> state = jobState(lib, http, jobId);
     if (!state || state == IPP_JSTATE_COMPLETED) return true;
@@ -215,7 +229,7 @@ bool followJob(const CupsLibrary& lib, http_t* http, const Destination& dest, in
       return false;
     if (!stillCanPrint(lib, http, dest.name)) return false;
     if (Clock::now() + kFollowStep > until) return true;
-    std::this_thread::sleep_for(kFollowStep);
+    if (sessionEndsBefore(stop, Clock::now() + kFollowStep)) return false;
   }
 }
 
@@ -243,7 +257,8 @@ bool submit(const CupsLibrary& lib, http_t* http, const CupsOptions& options,
   // Finishing also reads the answer to a document cut short.
   const bool finished = lib.finishDocument(http, name) <= IPP_STATUS_OK_EVENTS_COMPLETE;
   if (sent && finished &&
-      followJob(lib, http, dest, jobId, begun + std::chrono::milliseconds(options.followMs)))
+      followJob(lib, http, dest, jobId, begun + std::chrono::milliseconds(options.followMs),
+                options.waitBreak))
     return true;
   cancelJob(lib, options, dest.name, jobId);
   return false;
@@ -311,7 +326,8 @@ class CupsSink : public PrinterSink {
     if (!std::exchange(state_->open, false)) return false;
     const auto begun = Clock::now();
     const bool printed = submitTable(*state_, std::exchange(state_->job, {}), begun);
-    std::this_thread::sleep_until(begun + std::chrono::milliseconds(state_->options.showMs));
+    sessionEndsBefore(state_->options.waitBreak,
+                      begun + std::chrono::milliseconds(state_->options.showMs));
     return printed;
   }
 

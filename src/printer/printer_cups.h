@@ -9,6 +9,7 @@
 
 #include "cups_library.h"
 #include "printer.h"
+#include "wait_break.h"
 
 namespace zanto {
 
@@ -22,6 +23,7 @@ struct CupsOptions {
   // ends as soon as the job is completed.
   int showMs = 1000;
   int followMs = 3000;
+  WaitBreak waitBreak;  // ends those waits early: a failed table, its job canceled
   std::string library = std::string(kCupsLibraryName);  // loaded at the first probe or job
 };
 

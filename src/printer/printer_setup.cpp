@@ -70,10 +70,12 @@ PrinterDeviceOptions deviceOptions(std::string_view path, const WaitBreak& waitB
   return options;
 }
 
-Printer spoolerPrinter([[maybe_unused]] std::string_view queue) {
+Printer spoolerPrinter([[maybe_unused]] std::string_view queue,
+                       [[maybe_unused]] const WaitBreak& waitBreak) {
 #ifdef ZANTO_HAVE_CUPS
   CupsOptions options;
   options.queue = std::string(queue);
+  options.waitBreak = waitBreak;
   return makeCupsPrinter(std::move(options));
 #else
   return makeNoPrinter();
@@ -102,10 +104,11 @@ Printer makeAutoPrinter(PrinterDeviceOptions device, Printer fallback) {
 Printer makeConfiguredPrinter(std::string_view setting, const WaitBreak& waitBreak) {
   constexpr std::string_view kCups = "cups";
   if (setting == "auto") {
-    return makeAutoPrinter(deviceOptions(kAutoDevice, waitBreak), spoolerPrinter(""));
+    return makeAutoPrinter(deviceOptions(kAutoDevice, waitBreak), spoolerPrinter("", waitBreak));
   }
-  if (setting == kCups) return spoolerPrinter("");
-  if (setting.starts_with("cups:")) return spoolerPrinter(setting.substr(kCups.size() + 1));
+  if (setting == kCups) return spoolerPrinter("", waitBreak);
+  if (setting.starts_with("cups:"))
+    return spoolerPrinter(setting.substr(kCups.size() + 1), waitBreak);
   if (setting.empty()) return makeNoPrinter();
   return makeDevicePrinter(deviceOptions(setting, waitBreak));
 }

@@ -13,7 +13,8 @@ namespace zanto {
 // setting: "auto", "cups", "cups:QUEUE", a device path (/dev/lp0,
 // /dev/usb/lp0) or the path of a regular file standing in for the printer.
 // Anything unusable gives a printer that is never ready. waitBreak ends a
-// device's waits early (the terminal session's, so that a signal is acted on).
+// device's or the spooler's waits early (the terminal session's, so that a
+// signal is acted on).
 Printer makeConfiguredPrinter(std::string_view setting, const WaitBreak& waitBreak = {});
 
 // Never ready; every table is refused.

@@ -22,6 +22,7 @@
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace zanto {
 namespace {
@@ -77,6 +78,7 @@ class Spooler : public ::testing::Test {
                    spooler->addDriverQueue("pdf-edge", spooler->pdfDriverWithoutMargins(), page,
                                            "PageSize=A4") &&
                    spooler->addDriverQueue("pwg", kPwgRasterDriver, page) &&
+                   spooler->addDriverQueue("off", kPdfDriver, freeLoopbackPort()) &&
                    spooler->addDriverQueue("text", kTextOnlyDriver, spareListener->port()) &&
                    spooler->addDriverQueue("paper", spooler->pdfDriverWithFilter(paper),
                                            spareListener->port()) &&
@@ -386,6 +388,36 @@ TEST_F(Spooler, StallAfterCreateJobFailsThePrintAndCancelsTheJob) {
   EXPECT_EQ(spooler->jobState(spooler->lastJobId()), IPP_JSTATE_CANCELED);
   EXPECT_EQ(spooler->activeJobs(), 0);
   EXPECT_EQ(listener->nextJob(std::chrono::seconds(0)), std::nullopt);
+}
+
+// A printer nobody answers for keeps its job printing; a signal to the
+// session while the job is followed ends the wait at once, and the job is
+// canceled.
+TEST_F(Spooler, SessionEndingWhileTheJobIsFollowedCancelsIt) {
+  ASSERT_NO_FATAL_FAILURE(needOfficeQueues());
+  int wake[2];
+  ASSERT_EQ(::pipe(wake), 0);
+  CupsOptions options = queue("off");
+  options.showMs = 20000;
+  options.followMs = 20000;
+  options.waitBreak = {wake[0], -1, [] { return true; }};
+  Printer cups = makeCupsPrinter(options);
+  ASSERT_TRUE(cups.port->isReady(1));
+  ASSERT_TRUE(cups.sink->begin());
+  ASSERT_TRUE(cups.sink->put('x'));
+  std::thread signal([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(::write(wake[1], "!", 1), 1);
+  });
+  const auto start = Clock::now();
+  EXPECT_FALSE(cups.sink->end());
+  const auto took = Clock::now() - start;
+  signal.join();
+  EXPECT_LT(took, std::chrono::seconds(10));  // not the 20 s it would follow and show it
+  EXPECT_EQ(spooler->jobState(spooler->lastJobId()), IPP_JSTATE_CANCELED);
+  EXPECT_EQ(spooler->activeJobs(), 0);
+  ::close(wake[0]);
+  ::close(wake[1]);
 }
 
 // A user's own options (lpoptions -p QUEUE -o ...) reach the job and win
