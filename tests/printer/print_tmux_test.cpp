@@ -295,6 +295,10 @@ TEST(PrintFromTheProgram, ThousandYardTableOnA4TheUsersOptionsAndWhatEachOutcome
     const std::optional<std::string> page = office.nextJob(std::chrono::seconds(60));
     ASSERT_TRUE(page.has_value()) << spooler.log();
     const PageInk ink = pdfFirstPageInk(*page);
+    if (*cpi == '\0') {  // kept to be looked at
+      EXPECT_TRUE(
+          pdfFirstPageToPng(*page, std::string(ZANTO_BINARY_DIR) + "/printed-a4-1000-yards.png"));
+    }
     EXPECT_EQ(ink.lines, lines);
     EXPECT_GE(ink.left, 18);
     EXPECT_GE(ink.right, 18);
