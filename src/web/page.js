@@ -6,6 +6,7 @@
 'use strict';
 (() => {
   const ROWS = 25, COLUMNS = 80, LINE = 1.17, ADVANCE = 0.602;
+  const FOOT_HEIGHT = 36, KEY_ROW_HEIGHT = 52;  // as page.css has them
   // A paste is typed as keys, as a terminal does; more than four full
   // entries' worth is not meant for the program.
   const PASTE_LIMIT = 1024;
@@ -13,7 +14,7 @@
   const $ = (id) => document.getElementById(id);
   const main = $('main'), frame = $('frame'), screen = $('screen'), cursor = $('cursor');
   const endedText = $('ended-text'), restartButton = $('restart'), keysField = $('keys');
-  const keyRow = $('keyrow'), foot = $('foot'), said = $('said'), printView = $('print');
+  const keyRow = $('keyrow'), said = $('said'), printView = $('print');
 
   // One box per row, holding a span for each run of cells of one colour and
   // a line end after every row but the last: the element's text is the 25
@@ -46,7 +47,7 @@
 
   const page = window.zantoPage = {
     // Read by the tests and the benchmark.
-    titleDrawn: null, keyLatencies: [], presents: 0, prints: 0, status: null, waiting: false,
+    titleDrawn: null, keyLatencies: [], keyWork: [], presents: 0, prints: 0, status: null, waiting: false,
     cursor: null,
 
     start(table) {
@@ -70,8 +71,10 @@
         afterPaint(() => { page.titleDrawn = performance.now(); });
       }
       if (keyTime !== null) {
+        // The page's own work for the key, then the wait for the frame that shows it.
         const since = keyTime;
         keyTime = null;
+        page.keyWork.push(performance.now() - since);
         afterPaint(() => page.keyLatencies.push(performance.now() - since));
       }
     },
@@ -177,7 +180,9 @@
     if (!cursor.hidden) {
       const at = (row - 1) * COLUMNS + (column - 1);
       const size = name === 'underline' ? 0.16 : LINE / 2;
+      // Shown at once where it moves to, then blinking.
       cursor.className = name + ' f' + ((shown[at] >> 8) & 15);
+      blinkFrom = performance.now();
       cursor.style.left = (column - 1) + 'ch';
       cursor.style.top = 'calc(' + (top + height) + 'px - ' + size + 'em)';
     }
@@ -190,9 +195,19 @@
       const text = entry ? rowText(row - 1).slice(entry.column - 1).trimEnd() : '';
       if (keysField.value !== text) keysField.value = text;
       const caret = entry ? Math.max(0, Math.min(column - entry.column, text.length)) : 0;
-      keysField.setSelectionRange(caret, caret);
+      if (keysField.selectionStart !== caret || keysField.selectionEnd !== caret) {
+        keysField.setSelectionRange(caret, caret);
+      }
     }
   }
+
+  // Half a blink period on, half off, from the last time the cursor moved.
+  const BLINK_MS = 530;
+  let blinkFrom = 0;
+  setInterval(() => {
+    if (cursor.hidden) return;
+    cursor.classList.toggle('off', Math.floor((performance.now() - blinkFrom) / BLINK_MS) % 2 === 1);
+  }, BLINK_MS / 4);
 
   function endMessage(status) {
     if (status === 0) return 'ZANTO Lite has ended.';
@@ -409,9 +424,10 @@
   const touch = matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
   if (touch) document.body.classList.add('touch');
   function fit() {
-    const width = document.documentElement.clientWidth;
+    // Read without a layout: the foot line and the key row have fixed heights.
+    const width = window.innerWidth;
     const height = window.innerHeight;
-    const below = foot.offsetHeight + (touch ? keyRow.offsetHeight : 0);
+    const below = FOOT_HEIGHT + (touch ? KEY_ROW_HEIGHT : 0);
     const byWidth = width / (COLUMNS * ADVANCE);
     const byHeight = (height - below) / (ROWS * LINE);
     const font = Math.max(4, touch && width < height * 2.5 ? byWidth : Math.min(byWidth, byHeight));
