@@ -43,14 +43,16 @@ async function titleTimes(browser) {
 // One key at a time, each waited for until the program waits again. The
 // page measures from the event's time stamp to the end of the frame that
 // shows the change.
-// Each key comes at a random time within a frame, as a visitor's do; keys
+// Each key comes at a random time within a frame, as a visitor's do (keys
 // sent at a fixed pace after the last paint would all meet the display's
-// frame clock at one phase.
+// frame clock at one phase), and at least 40 ms after the last paint: fast
+// typing is ten keys a second, and a frame just drawn holds the next one
+// back to the display's next tick.
 async function timeKeys(page, keys) {
   const latencies = [], work = [];
   for (const key of keys) {
     const before = await page.evaluate(() => zantoPage.keyLatencies.length);
-    await new Promise((resolve) => setTimeout(resolve, Math.random() * 17));
+    await new Promise((resolve) => setTimeout(resolve, 40 + Math.random() * 17));
     await page.keyboard.press(key);
     await page.waitForFunction((n) => zantoPage.keyLatencies.length > n, before);
     await idle(page);
