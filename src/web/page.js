@@ -417,11 +417,10 @@
   window.addEventListener('afterprint', () => document.body.classList.remove('printing'));
 
   // --- Size -----------------------------------------------------------------
-  // The largest screen that fits above the foot line (and the key row on a
-  // touch screen; there, upright, it takes the whole width and stands at
-  // the top; on its side too, and the page scrolls). Each row's top lies on a
-  // device pixel.
-  const touch = matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
+  // The largest screen that fits above the foot line. A touch screen's
+  // screen takes the whole width at the top, upright or on its side, the key
+  // row under it, and the page scrolls. Each row is whole device pixels high.
+  const touch = matchMedia('(pointer: coarse)').matches;
   if (touch) document.body.classList.add('touch');
   function fit() {
     // Read without a layout: the foot line and the key row have fixed heights.
@@ -430,7 +429,8 @@
     const below = FOOT_HEIGHT + (touch ? KEY_ROW_HEIGHT : 0);
     const byWidth = width / (COLUMNS * ADVANCE);
     const byHeight = (height - below) / (ROWS * LINE);
-    const font = Math.max(4, touch && width < height * 2.5 ? byWidth : Math.min(byWidth, byHeight));
+    // A touch screen scrolls: its keyboard leaves too little height to size by.
+    const font = Math.max(4, touch ? byWidth : Math.min(byWidth, byHeight));
     frame.style.setProperty('--font', font + 'px');
     const ratio = window.devicePixelRatio || 1;
     const line = font * LINE * ratio;
