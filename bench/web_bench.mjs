@@ -51,10 +51,10 @@ async function titleTimes(browser) {
 async function timeKeys(page, keys) {
   const latencies = [], work = [];
   for (const key of keys) {
-    const before = await page.evaluate(() => zantoPage.keyLatencies.length);
+    const before = await page.evaluate(() => zantoPage.keysPainted);
     await new Promise((resolve) => setTimeout(resolve, 40 + Math.random() * 17));
     await page.keyboard.press(key);
-    await page.waitForFunction((n) => zantoPage.keyLatencies.length > n, before);
+    await page.waitForFunction((n) => zantoPage.keysPainted > n, before);
     await idle(page);
     latencies.push(await page.evaluate(() => zantoPage.keyLatencies.at(-1)));
     work.push(await page.evaluate(() => zantoPage.keyWork.at(-1)));

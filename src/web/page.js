@@ -12,7 +12,7 @@
   const PASTE_LIMIT = 1024;
   const CURSOR_SHAPES = ['hidden', 'underline', 'halfBlock'];
   const $ = (id) => document.getElementById(id);
-  const main = $('main'), frame = $('frame'), screen = $('screen'), cursor = $('cursor');
+  const frame = $('frame'), screen = $('screen'), cursor = $('cursor');
   const endedText = $('ended-text'), restartButton = $('restart'), keysField = $('keys');
   const keyRow = $('keyrow'), said = $('said'), printView = $('print');
 
@@ -42,13 +42,19 @@
   let composing = false;
   let where = { row: 1, column: 1, shape: 0 };
 
+  const keep = (list, value) => {
+    list.push(value);
+    if (list.length > 1000) list.shift();
+  };
+
   // After the frame that shows a change has been painted.
   const afterPaint = (then) => requestAnimationFrame(() => setTimeout(then, 0));
 
   const page = window.zantoPage = {
     // Read by the tests and the benchmark.
-    titleDrawn: null, keyLatencies: [], keyWork: [], presents: 0, prints: 0, status: null, waiting: false,
-    cursor: null,
+    // The key timings hold the last 1000 keys; keysPainted counts them all.
+    titleDrawn: null, keyLatencies: [], keyWork: [], keysPainted: 0, presents: 0, prints: 0,
+    status: null, waiting: false, cursor: null,
 
     start(table) {
       glyphs = Array.from(table, (code) => String.fromCodePoint(code));
@@ -74,8 +80,11 @@
         // The page's own work for the key, then the wait for the frame that shows it.
         const since = keyTime;
         keyTime = null;
-        page.keyWork.push(performance.now() - since);
-        afterPaint(() => page.keyLatencies.push(performance.now() - since));
+        keep(page.keyWork, performance.now() - since);
+        afterPaint(() => {
+          keep(page.keyLatencies, performance.now() - since);
+          page.keysPainted++;
+        });
       }
     },
 
