@@ -330,6 +330,13 @@ describe('the end of a run and screen readers', () => {
     await type(page, ['x']);
     await check('the end after Quit');
   }));
+
+  test('axe finds nothing on a phone either, key row and end bar included', () => withPage(phone, async (page) => {
+    assert.deepEqual(await axeViolations(page), [], 'title');
+    await page.tap('#keyrow [data-key=c]');
+    await idle(page);
+    assert.deepEqual(await axeViolations(page), [], 'the end');
+  }));
 });
 
 describe('installed', () => {
