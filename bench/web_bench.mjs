@@ -1,7 +1,7 @@
 // The browser build's figures against its goals: the page's size, the time
 // from navigation to the title screen drawn, the time from a key event to its
-// cell painted (headless Chromium), and one table as WebAssembly against the
-// native build, both timed by bench/table_time.cpp.
+// change painted at an entry and at a menu (headless Chromium), and one table
+// as WebAssembly against the native build, both timed by bench/table_time.cpp.
 //   make web-bench            (or: node bench/web_bench.mjs, after make web and make)
 // Prints the figures and whether each goal is met; exits 1 when one is not.
 import { execFileSync } from 'node:child_process';
@@ -11,7 +11,7 @@ import { gzipSync } from 'node:zlib';
 import { idle, launch, nativeBuild, openPage, pagePath, pageUrl, webBuild } from '../tests/web/support.mjs';
 
 const LOADS = 20;
-const KEYS = 60;
+const KEYS = 100;
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -40,21 +40,42 @@ async function titleTimes(browser) {
   return times;
 }
 
-// Characters typed into the first entry and taken back, one key at a time;
-// each paints one cell. The page measures from the event's time stamp to
-// the end of the frame that shows the change.
-async function keyTimes(browser) {
-  const page = await openPage(browser);
-  const latencies = [];
-  for (let i = 0; i < KEYS; i++) {
-    const before = await page.evaluate(() => zantoPage.keyLatencies.length);
-    await page.keyboard.press(i % 2 ? 'Backspace' : String.fromCharCode(97 + (i % 26)));
-    await page.waitForFunction((n) => zantoPage.keyLatencies.length > n, before);
+// One key at a time, each waited for until the program waits again. The
+// page measures from the event's time stamp to the end of the frame that
+// shows the change.
+// Each key comes at a random time within a frame, as a visitor's do (keys
+// sent at a fixed pace after the last paint would all meet the display's
+// frame clock at one phase), and at least 40 ms after the last paint: fast
+// typing is ten keys a second, and a frame just drawn holds the next one
+// back to the display's next tick.
+async function timeKeys(page, keys) {
+  const latencies = [], work = [];
+  for (const key of keys) {
+    const before = await page.evaluate(() => zantoPage.keysPainted);
+    await new Promise((resolve) => setTimeout(resolve, 40 + Math.random() * 17));
+    await page.keyboard.press(key);
+    await page.waitForFunction((n) => zantoPage.keysPainted > n, before);
     await idle(page);
     latencies.push(await page.evaluate(() => zantoPage.keyLatencies.at(-1)));
+    work.push(await page.evaluate(() => zantoPage.keyWork.at(-1)));
   }
+  return { latencies, work };
+}
+
+// Entry keys: characters typed into the first entry and taken back, each
+// painting one cell. Menu keys: Change and Esc at the menus under the
+// worked example's table, each drawing the other menu's line.
+async function keyTimes(browser) {
+  const page = await openPage(browser);
+  const entry = await timeKeys(page,
+    Array.from({ length: KEYS }, (_, i) => (i % 2 ? 'Backspace' : String.fromCharCode(97 + (i % 26)))));
+  for (const key of ['Escape', 'Enter', '.', '5', 'Enter', '1', '5', '0', 'Enter', 'Y', 'Enter', '2', '8', '0', '0', 'Enter']) {
+    await page.keyboard.press(key);
+  }
+  await idle(page);
+  const menu = await timeKeys(page, Array.from({ length: KEYS }, (_, i) => (i % 2 ? 'Escape' : 'c')));
   await page.close();
-  return latencies;
+  return { entry, menu };
 }
 
 // The two builds in turn, three runs each, the best of each kept: a run that
@@ -85,18 +106,25 @@ const tables = tableTimes();
 const goals = [];
 const goal = (what, figure, met) => {
   goals.push(met);
-  console.log(`${met ? 'meets ' : 'MISSES'}  ${what.padEnd(44)} ${figure}`);
+  console.log(`${met ? 'meets ' : 'MISSES'}  ${what.padEnd(48)} ${figure}`);
 };
 const ms = (v) => v.toFixed(1) + ' ms';
 console.log(`page ${pagePath}: ${size.bytes} bytes, ${size.gzip} gzip`);
-console.log(`title, ${LOADS} loads: min ${ms(Math.min(...titles))}, max ${ms(Math.max(...titles))}`);
-console.log(`key to paint, ${KEYS} keys: min ${ms(Math.min(...keys))}, 95 % ${ms(quantile(keys, 0.95))}, max ${ms(Math.max(...keys))}`);
+console.log(`title, ${LOADS} loads: median ${ms(median(titles))}, min ${ms(Math.min(...titles))}, max ${ms(Math.max(...titles))}`);
+for (const [what, { latencies, work }] of Object.entries(keys)) {
+  console.log(`key to paint, ${latencies.length} ${what} keys: median ${ms(median(latencies))}, ` +
+    `95 % ${ms(quantile(latencies, 0.95))}, max ${ms(Math.max(...latencies))}; ` +
+    `the page's work: median ${ms(median(work))}, 95 % ${ms(quantile(work, 0.95))}`);
+}
 for (const t of tables)
   console.log(`table ${t.load}: native ${(t.native / 1000).toFixed(2)} us, wasm ${(t.wasm / 1000).toFixed(2)} us, ${(t.wasm / t.native).toFixed(2)} x`);
 console.log('');
-goal('page <= 250 KB gzip', `${(size.gzip / 1024).toFixed(1)} KB`, size.gzip <= 250 * 1024);
-goal('navigation to title <= 150 ms (median)', ms(median(titles)), median(titles) <= 150);
-goal('key to cell painted <= 16 ms (median)', ms(median(keys)), median(keys) <= 16);
+goal('page <= 125 KB gzip', `${(size.gzip / 1024).toFixed(1)} KB`, size.gzip <= 125 * 1024);
+goal('navigation to title <= 100 ms (median)', ms(median(titles)), median(titles) <= 100);
+for (const [what, { latencies }] of Object.entries(keys)) {
+  const p95 = quantile(latencies, 0.95);
+  goal(`${what} key to paint <= 16.7 ms (95th percentile)`, ms(p95), p95 <= 16.7);
+}
 const worst = Math.max(...tables.map((t) => t.wasm / t.native));
 goal('a table in wasm <= 2 x native (worst load)', worst.toFixed(2) + ' x', worst <= 2);
 process.exitCode = goals.every(Boolean) ? 0 : 1;

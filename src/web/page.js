@@ -1,24 +1,26 @@
 // The page's half of the web backend: draws the cells the program presents,
-// hands keyboard events to it, wakes its waits, shows the print view and the
-// end of a run. The program calls these through window.zantoPage.
+// hands keys to it (keyboard, paste, a phone's keyboard and input methods,
+// the key row), wakes its waits, tells a screen reader what it asks, shows
+// the print view and the end of a run. The program calls these through
+// window.zantoPage.
 'use strict';
 (() => {
-  const ROWS = 25, COLUMNS = 80, LINE = 1.17;
+  const ROWS = 25, COLUMNS = 80, LINE = 1.17, ADVANCE = 0.602;
+  const FOOT_HEIGHT = 36, KEY_ROW_HEIGHT = 52;  // as page.css has them
+  // A paste is typed as keys, as a terminal does; more than four full
+  // entries' worth is not meant for the program.
+  const PASTE_LIMIT = 1024;
   const CURSOR_SHAPES = ['hidden', 'underline', 'halfBlock'];
-  const screen = document.getElementById('screen');
-  const cursor = document.getElementById('cursor');
-  const endedBar = document.getElementById('ended');
-  const endedText = document.getElementById('ended-text');
-  const restartButton = document.getElementById('restart');
-  const hiddenInput = document.getElementById('keys');
-  const printView = document.getElementById('print');
+  const $ = (id) => document.getElementById(id);
+  const frame = $('frame'), screen = $('screen'), cursor = $('cursor');
+  const endedText = $('ended-text'), restartButton = $('restart'), keysField = $('keys');
+  const keyRow = $('keyrow'), said = $('said'), printView = $('print');
 
   // One box per row, holding a span for each run of cells of one colour and
   // a line end after every row but the last: the element's text is the 25
   // rows of 80 characters. A row is redrawn only when one of its cells
   // changed, and each row is its own contained box, so that a key costs the
-  // layout and paint of one short row, not of the whole screen's cells
-  // (about 2 ms a frame against 20 in software rendering).
+  // layout and paint of one short row, not of the whole screen's cells.
   const rows = [];
   for (let row = 0; row < ROWS; row++) {
     const line = document.createElement('div');
@@ -28,6 +30,7 @@
     screen.appendChild(line);
   }
   const shown = new Int32Array(ROWS * COLUMNS).fill(0x0720);
+  const rowTops = new Float64Array(ROWS + 1);
 
   let glyphs = null;
   let wake = null;            // resolves the program's current wait for a key
@@ -35,16 +38,27 @@
   let keyTime = null;         // when the last key the program took arrived
   let running = false;
   let audio = null;
+  let keyName = 0;            // the program's buffer for a key's name
+  let composing = false;
+  let where = { row: 1, column: 1, shape: 0 };
+
+  const keep = (list, value) => {
+    list.push(value);
+    if (list.length > 1000) list.shift();
+  };
 
   // After the frame that shows a change has been painted.
   const afterPaint = (then) => requestAnimationFrame(() => setTimeout(then, 0));
 
   const page = window.zantoPage = {
     // Read by the tests and the benchmark.
-    titleDrawn: null, keyLatencies: [], presents: 0, prints: 0, status: null, waiting: false,
+    // The key timings hold the last 1000 keys; keysPainted counts them all.
+    titleDrawn: null, keyLatencies: [], keyWork: [], keysPainted: 0, presents: 0, prints: 0,
+    status: null, waiting: false, cursor: null,
 
     start(table) {
       glyphs = Array.from(table, (code) => String.fromCodePoint(code));
+      keyName = Module._zanto_key_name();
       running = true;
     },
 
@@ -55,28 +69,27 @@
         for (let i = first; i < last && !changed; i++) changed = packed[i] !== shown[i];
         if (changed) drawRow(line, packed.subarray(first, last));
       }
-      const name = CURSOR_SHAPES[shape];
-      cursor.hidden = name === 'hidden';
-      if (!cursor.hidden) {
-        const at = (row - 1) * COLUMNS + (column - 1);
-        cursor.className = name + ' f' + ((shown[at] >> 8) & 15);
-        cursor.style.left = (column - 1) + 'ch';
-        const height = name === 'underline' ? 0.16 : LINE / 2;
-        cursor.style.top = (row * LINE - height) + 'em';
-      }
+      where = page.cursor = { row, column, shape };
+      placeCursor();
       page.presents++;
       if (page.titleDrawn === null) {
         page.titleDrawn = -1;
         afterPaint(() => { page.titleDrawn = performance.now(); });
       }
       if (keyTime !== null) {
+        // The page's own work for the key, then the wait for the frame that shows it.
         const since = keyTime;
         keyTime = null;
-        afterPaint(() => page.keyLatencies.push(performance.now() - since));
+        keep(page.keyWork, performance.now() - since);
+        afterPaint(() => {
+          keep(page.keyLatencies, performance.now() - since);
+          page.keysPainted++;
+        });
       }
     },
 
     waitForKey(timeoutMs) {
+      announce(timeoutMs >= 0);
       return new Promise((resolve) => {
         let timer = null;
         page.waiting = timeoutMs < 0;  // idle until a key: the screen is final
@@ -87,15 +100,22 @@
 
     ended(status) {
       running = false;
+      announce(true);
       page.status = status;
       endedText.textContent = endMessage(status) + ' Press Enter or';
-      endedBar.hidden = false;
+      restartButton.hidden = false;
+      document.body.classList.add('ended');
       return new Promise((resolve) => {
         restart = () => {
           restart = null;
-          endedBar.hidden = true;
+          document.body.classList.remove('ended');
+          restartButton.hidden = true;
+          endedText.textContent = '';
           page.status = null;
           running = true;
+          lastWait = null;
+          entryStart = null;
+          keysField.focus({ preventScroll: true });
           resolve();
         };
       });
@@ -152,49 +172,318 @@
     rows[row].replaceChildren(...runs);
   }
 
+  function rowText(row) {
+    let text = '';
+    for (let i = row * COLUMNS; i < (row + 1) * COLUMNS; i++) text += glyphs[shown[i] & 0xff];
+    return text;
+  }
+
+  // The cursor, and the edit field under it, at the cursor's cell. While an
+  // entry waits the field holds the entry's text with its caret at the edit
+  // position, so that a screen reader echoes typing as in any edit field.
+  function placeCursor() {
+    const { row, column, shape } = where;
+    const name = CURSOR_SHAPES[shape];
+    const top = rowTops[row - 1], height = rowTops[row] - top;
+    cursor.hidden = name === 'hidden';
+    if (!cursor.hidden) {
+      const at = (row - 1) * COLUMNS + (column - 1);
+      const size = name === 'underline' ? 0.16 : LINE / 2;
+      // Shown at once where it moves to, then blinking.
+      cursor.className = name + ' f' + ((shown[at] >> 8) & 15);
+      blinkFrom = performance.now();
+      cursor.style.left = (column - 1) + 'ch';
+      cursor.style.top = 'calc(' + (top + height) + 'px - ' + size + 'em)';
+    }
+    if (!keysField.classList.contains('under-pointer')) {
+      keysField.style.left = (column - 1) + 'ch';
+      keysField.style.top = top + 'px';
+    }
+    if (!composing) {
+      const entry = !cursor.hidden && entryStart && entryStart.row === row ? entryStart : null;
+      const text = entry ? rowText(row - 1).slice(entry.column - 1).trimEnd() : '';
+      if (keysField.value !== text) keysField.value = text;
+      const caret = entry ? Math.max(0, Math.min(column - entry.column, text.length)) : 0;
+      if (keysField.selectionStart !== caret || keysField.selectionEnd !== caret) {
+        keysField.setSelectionRange(caret, caret);
+      }
+    }
+  }
+
+  // Half a blink period on, half off, from the last time the cursor moved.
+  const BLINK_MS = 530;
+  let blinkFrom = 0;
+  setInterval(() => {
+    if (cursor.hidden) return;
+    cursor.classList.toggle('off', Math.floor((performance.now() - blinkFrom) / BLINK_MS) % 2 === 1);
+  }, BLINK_MS / 4);
+
   function endMessage(status) {
     if (status === 0) return 'ZANTO Lite has ended.';
     if (status === 255) return 'ZANTO Lite stopped on the Illegal function call shown.';
     return 'ZANTO Lite stopped on an internal error (' + status + ').';
   }
 
-  function giveKey(key, shift, ctrl, alt, meta) {
-    const taken = Module.ccall('zanto_key', 'number',
-      ['string', 'number', 'number', 'number', 'number'], [key, shift, ctrl, alt, meta]);
-    if (taken && wake) wake();
-    return taken !== 0;
+  // --- What a screen reader is told ---------------------------------------
+  // When the program starts to wait, the polite live region says briefly
+  // what changed: the prompt of an entry that begins (not the keys typed at
+  // it, which the edit field echoes), the line of a menu, and a message the
+  // program shows (a refusal, "Redo from start", a printer's state, *Break*).
+  // The rest of the screen is there to be read row by row.
+  let lastWait = null;        // { row, entry, cells } of the last wait
+  let entryStart = null;      // the cell where the waiting entry's text begins
+  let enterSinceWait = false;
+
+  const speakable = (text) => text.replace(/[.\u2500-\u257f\u25a0]{2,}|[\u2500-\u257f]/g, ' ')
+    .replace(/\s+/g, ' ').trim();
+
+  // Each row's stretch of cells that changed since the last wait, top to
+  // bottom, and its text as a screen reader is to say it.
+  function changes(before) {
+    const found = [];
+    for (let row = 0; row < ROWS; row++) {
+      let first = -1, last = -1;
+      for (let column = 0; column < COLUMNS; column++) {
+        const i = row * COLUMNS + column;
+        if ((before[i] & 0xff) !== (shown[i] & 0xff)) {
+          if (first < 0) first = column;
+          last = column;
+        }
+      }
+      if (first >= 0) found.push({ row: row + 1, first, text: speakable(rowText(row).slice(first, last + 1)) });
+    }
+    return found;
   }
 
+  function announce(timed) {
+    if (!glyphs) return;
+    const { row, column } = where;
+    const entry = !timed && CURSOR_SHAPES[where.shape] !== 'hidden';
+    const before = lastWait ? lastWait.cells : null;
+    const touched = before ? changes(before) : [];
+    const changed = touched.filter((change) => change.text !== '');
+    const begins = entry && (!lastWait || !lastWait.entry || enterSinceWait);
+    let parts = [];
+    if (timed) {
+      // A pause shows a message; the screen it stands on was announced before.
+      parts = changed.map((change) => change.text);
+    } else if (begins) {
+      // Rows written between the last entry and this one ("Redo from start").
+      parts = changed.filter((change) => lastWait && change.row > lastWait.row && change.row < row)
+        .map((change) => change.text);
+      // The prompt: what was written on its row before the cursor, or the
+      // whole row's start when the same prompt is written again.
+      const prompt = changed.find((change) => change.row === row && change.first < column - 1);
+      parts.push(prompt ? speakable(rowText(row - 1).slice(prompt.first, column - 1))
+        : speakable(rowText(row - 1).slice(0, column - 1)));
+    } else if (!entry && (!before || touched.length > 0)) {
+      parts.push(speakable(rowText(row - 1)));
+    }
+    if (begins) entryStart = { row, column };
+    else if (!entry) entryStart = null;
+    lastWait = { row, entry, cells: shown.slice() };
+    enterSinceWait = false;
+    placeCursor();
+    const text = parts.filter((part) => part !== '').join('. ');
+    if (text !== '') said.textContent = text;
+  }
+
+  // --- Keys ----------------------------------------------------------------
+  // The program's key table decides, at once, whether a key event is its own;
+  // only then is the event kept from the browser.
+  function giveKey(key, shift, ctrl, alt, meta) {
+    if (!running || !keyName) return false;
+    Module.stringToUTF8(key, keyName, 64);
+    const taken = Module._zanto_key(shift, ctrl, alt, meta) !== 0;
+    if (taken && key === 'Enter') enterSinceWait = true;
+    return taken;
+  }
+  const wakeProgram = () => { if (wake) wake(); };
+
+  const ownsEnter = (target) => target instanceof HTMLButtonElement || target instanceof HTMLAnchorElement;
+
   document.addEventListener('keydown', (event) => {
-    if (!glyphs || event.isComposing) return;
+    if (!glyphs || event.isComposing || composing) return;
     if (!running) {
-      if (event.key === 'Enter' && restart) {
+      if (event.key === 'Enter' && restart && !ownsEnter(event.target)) {
         event.preventDefault();
         restart();
       }
       return;
     }
+    if (ownsEnter(event.target) && (event.key === 'Enter' || event.key === ' ')) return;
     // Ctrl-C copies a selection; without one it is the program's *Break*.
     if (event.ctrlKey && event.key.toLowerCase() === 'c' && String(window.getSelection()) !== '') return;
     if (giveKey(event.key, +event.shiftKey, +event.ctrlKey, +event.altKey, +event.metaKey)) {
       event.preventDefault();
       // Measured from the event's own time, which includes any wait to dispatch it.
       keyTime = event.timeStamp;
+      wakeProgram();
     }
   }, true);
 
-  // On-screen keyboards often send characters only as input, not as key events.
-  hiddenInput.addEventListener('input', () => {
-    if (running) for (const ch of hiddenInput.value) giveKey(ch, 0, 0, 0, 0);
-    hiddenInput.value = '';
+  // Text typed as keys, as a terminal types it: a line end is Enter.
+  function typeText(text) {
+    let any = false;
+    for (const ch of text.replace(/\r\n?/g, '\n').slice(0, PASTE_LIMIT)) {
+      if (ch === '\n') any = giveKey('Enter', 0, 0, 0, 0) || any;
+      else if (ch === '\t') any = giveKey('Tab', 0, 0, 0, 0) || any;
+      else if (ch >= ' ') any = giveKey(ch, 0, 0, 0, 0) || any;
+    }
+    if (any) wakeProgram();
+    return any;
+  }
+
+  document.addEventListener('paste', (event) => {
+    if (!running) return;
+    event.preventDefault();
+    typeText(event.clipboardData ? event.clipboardData.getData('text/plain') : '');
+    keysField.classList.remove('under-pointer');
+    placeCursor();
+  }, true);
+
+  // A phone's keyboard and an input method write into the edit field; what
+  // they write is typed and the field shows the entry again. A composition
+  // is typed once, when it is committed.
+  const EDITS = {
+    deleteContentBackward: 'Backspace', deleteContentForward: 'Delete',
+    insertLineBreak: 'Enter', insertParagraph: 'Enter',
+  };
+  function inputKeys(event) {
+    if (event.inputType === 'insertText' || event.inputType === 'insertReplacementText') {
+      return typeText(event.data ?? '');
+    }
+    const name = EDITS[event.inputType];
+    if (!name) return false;
+    const taken = giveKey(name, 0, 0, 0, 0);
+    if (taken) wakeProgram();
+    return taken;
+  }
+  // An edit kept from the field has no input event; one that cannot be kept
+  // is typed from its input event.
+  keysField.addEventListener('beforeinput', (event) => {
+    if (event.isComposing || composing || event.inputType === 'insertFromPaste' || !event.cancelable) return;
+    event.preventDefault();
+    inputKeys(event);
   });
-  const showKeyboard = () => hiddenInput.focus({ preventScroll: true });
-  document.getElementById('keyboard').addEventListener('click', showKeyboard);
-  screen.addEventListener('pointerup', (event) => {
-    if (event.pointerType === 'touch' && String(window.getSelection()) === '') showKeyboard();
+  keysField.addEventListener('input', (event) => {
+    if (!event.isComposing && !composing) inputKeys(event);
+    if (!composing) placeCursor();
   });
+  keysField.addEventListener('compositionstart', () => { composing = true; });
+  keysField.addEventListener('compositionend', (event) => {
+    composing = false;
+    typeText(event.data ?? '');
+    placeCursor();
+  });
+
+  // The key row of a touch screen: its buttons never take the focus, so the
+  // keyboard stays up.
+  keyRow.addEventListener('pointerdown', (event) => event.preventDefault());
+  keyRow.addEventListener('mousedown', (event) => event.preventDefault());
+  keyRow.addEventListener('click', (event) => {
+    const button = event.target.closest('button');
+    if (!button) return;
+    if (giveKey(button.dataset.key, 0, +(button.dataset.ctrl === '1'), 0, 0)) {
+      keyTime = event.timeStamp;
+      wakeProgram();
+    }
+    focusKeys();
+  });
+
+  const focusKeys = () => { if (document.activeElement !== keysField) keysField.focus({ preventScroll: true }); };
+
+  // A tap on the screen brings the keyboard up and keeps it: the edit field
+  // keeps the focus (a tap would move it to the page). A mouse selects text.
+  let lastPointer = 'mouse';
+  frame.addEventListener('pointerdown', (event) => { lastPointer = event.pointerType; });
+  frame.addEventListener('mousedown', (event) => {
+    const touch = lastPointer !== 'mouse' || (event.sourceCapabilities && event.sourceCapabilities.firesTouchEvents);
+    if (touch) {
+      event.preventDefault();
+      focusKeys();
+    } else if (event.button === 2 && String(window.getSelection()) === '') {
+      // The context menu offers Paste over an edit field: the field is put
+      // under the pointer until the menu has done its work.
+      const box = frame.getBoundingClientRect();
+      keysField.classList.add('under-pointer');
+      keysField.style.left = (event.clientX - box.left - 8) + 'px';
+      keysField.style.top = (event.clientY - box.top - 8) + 'px';
+      focusKeys();
+    }
+  });
+  frame.addEventListener('click', () => {
+    if (String(window.getSelection()) === '') focusKeys();
+  });
+  const pointerBack = () => {
+    if (!keysField.classList.contains('under-pointer')) return;
+    keysField.classList.remove('under-pointer');
+    placeCursor();
+  };
+  document.addEventListener('pointerdown', (event) => { if (event.button !== 2) pointerBack(); });
+  document.addEventListener('keydown', pointerBack);
   restartButton.addEventListener('click', () => { if (restart) restart(); });
   window.addEventListener('afterprint', () => document.body.classList.remove('printing'));
+
+  // --- Size -----------------------------------------------------------------
+  // The largest screen that fits above the foot line. A touch screen's
+  // screen takes the whole width at the top, upright or on its side, the key
+  // row under it, and the page scrolls. Each row is whole device pixels high.
+  const touch = matchMedia('(pointer: coarse)').matches;
+  if (touch) document.body.classList.add('touch');
+  function fit() {
+    // Read without a layout: the foot line and the key row have fixed heights.
+    const width = window.innerWidth;
+    const height = window.innerHeight;
+    const below = FOOT_HEIGHT + (touch ? KEY_ROW_HEIGHT : 0);
+    const byWidth = width / (COLUMNS * ADVANCE);
+    const byHeight = (height - below) / (ROWS * LINE);
+    // A touch screen scrolls: its keyboard leaves too little height to size by.
+    const font = Math.max(4, touch ? byWidth : Math.min(byWidth, byHeight));
+    frame.style.setProperty('--font', font + 'px');
+    const ratio = window.devicePixelRatio || 1;
+    const line = font * LINE * ratio;
+    for (let row = 0; row <= ROWS; row++) rowTops[row] = Math.round(row * line) / ratio;
+    for (let row = 0; row < ROWS; row++) {
+      const size = (rowTops[row + 1] - rowTops[row]) + 'px';
+      rows[row].style.height = size;
+      rows[row].style.lineHeight = size;
+    }
+    placeCursor();
+  }
+  fit();
+  window.addEventListener('resize', fit);
+  // A change of zoom changes the device pixel ratio, with or without a resize.
+  const watchRatio = () => {
+    matchMedia('(resolution: ' + window.devicePixelRatio + 'dppx)')
+      .addEventListener('change', () => { fit(); watchRatio(); }, { once: true });
+  };
+  watchRatio();
+
+  // On a touch screen the row with the cursor stays above the keyboard.
+  function keepCursorInView() {
+    const view = window.visualViewport;
+    if (!touch || !view) return;
+    const box = frame.getBoundingClientRect();
+    const top = box.top + rowTops[where.row - 1], bottom = box.top + rowTops[where.row];
+    const visibleTop = view.offsetTop, visibleBottom = view.offsetTop + view.height - keyRow.offsetHeight;
+    if (bottom > visibleBottom) window.scrollBy(0, bottom - visibleBottom);
+    else if (top < visibleTop) window.scrollBy(0, top - visibleTop);
+  }
+  if (window.visualViewport) {
+    window.visualViewport.addEventListener('resize', () => { fit(); keepCursorInView(); });
+    window.visualViewport.addEventListener('scroll', keepCursorInView);
+  }
+  const presentNow = page.present;
+  page.present = (...args) => { presentNow(...args); keepCursorInView(); };
+
+  keysField.focus({ preventScroll: true });
+
+  // Served from a web server the page is an installable app that opens
+  // offline: its worker keeps the files.
+  if (document.querySelector('link[rel=manifest]') && 'serviceWorker' in navigator && window.isSecureContext) {
+    navigator.serviceWorker.register('sw.js').catch(() => {});
+  }
 })();
 
 // The program's own settings: it prints nothing to the console, and its

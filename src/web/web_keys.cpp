@@ -45,15 +45,6 @@ std::optional<Key> characterKey(char32_t code) {
   return charKey(*byte);
 }
 
-// Ctrl with a letter or one of @ [ \ ] ^ _ is a control character, as a
-// terminal sends it.
-std::optional<Key> controlKey(char32_t code) {
-  if (code >= 'a' && code <= 'z') code -= 'a' - 'A';
-  if (code < '@' || code > '_') return std::nullopt;
-  if (code == '@') return extendedKey(kCtrlAtScan);
-  return charKey(static_cast<std::uint8_t>(code - '@'));
-}
-
 bool isLetter(char32_t code) {
   return (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z');
 }
@@ -61,31 +52,44 @@ bool isLetter(char32_t code) {
 }  // namespace
 
 std::vector<Key> keysForBrowserEvent(std::string_view key, KeyModifiers modifiers, bool meta) {
+  // Meta and Alt combinations belong to the system and the browser (Alt+Left
+  // goes back, Alt+F opens its menu); at an entry the program would only beep.
   if (meta) return {};
+  const auto code = singleCodePoint(key);
+  // Ctrl and Alt together on a character other than a letter is AltGr.
+  const bool altGr = code && modifiers.ctrl && modifiers.alt && !isLetter(*code);
+  if (modifiers.alt && !altGr) return {};
   for (const auto& [name, named] : kNamedKeys) {
-    if (key == name) return {namedKey(named, modifiers)};
+    if (key != name) continue;
+    // The function keys are the browser's (help, find, reload, the address
+    // bar, full screen, its tools): the program ignores them.
+    if (named >= NamedKey::f1) return {};
+    // Shift+Insert pastes, Shift+Delete cuts, Ctrl+Insert copies.
+    if ((modifiers.shift || modifiers.ctrl) &&
+        (named == NamedKey::insert || named == NamedKey::del))
+      return {};
+    const Key pc = namedKey(named, modifiers);
+    // Ctrl+PageUp and the like switch tabs; only the editor's own Ctrl keys are taken.
+    if (modifiers.ctrl && !editorActsOn(pc)) return {};
+    return {pc};
   }
   if (key == "Enter") return {charKey(kEnter)};
   if (key == "Escape") return {charKey(kEscape)};
   if (key == "Backspace") return {charKey(kBackspace)};
   if (key == "Tab") {
-    if (modifiers.ctrl || modifiers.alt) return {};  // the browser's tab switching
+    if (modifiers.ctrl) return {};  // the browser's tab switching
     return {modifiers.shift ? extendedKey(kShiftTabScan) : charKey(kTab)};
   }
-  const auto code = singleCodePoint(key);
   if (!code) return {};
-  // Ctrl and Alt together on a character other than a letter is AltGr.
-  const bool altGr = modifiers.ctrl && modifiers.alt && !isLetter(*code);
+  // Of Ctrl with a character only Ctrl-C, *Break*, is the program's: the
+  // editor's other control keys all have a named key, and the browser's
+  // shortcuts (find, reload, the address bar, new tab) stay with it.
   if (modifiers.ctrl && !altGr) {
-    if (modifiers.shift || modifiers.alt) return {};
-    const auto control = controlKey(*code);
-    if (!control || !editorActsOn(*control)) return {};
-    return {*control};
+    if (modifiers.shift || (*code != 'c' && *code != 'C')) return {};
+    return {charKey(kCtrlC)};
   }
   const auto typed = characterKey(*code);
   if (!typed) return {};
-  // A terminal sends Alt and a character as Esc and the character: both are keys.
-  if (modifiers.alt && !altGr) return {charKey(kEscape), *typed};
   return {*typed};
 }
 

@@ -19,14 +19,26 @@ zanto::WebPrinter gPrinter;
 // (the terminal build's internal error).
 constexpr int kInternalErrorStatus = 70;
 
+// The page writes a key event's name here (UTF-8, ended by a zero) before
+// each zanto_key call: a key name is at most a few dozen bytes.
+char gKeyName[64];
+
 }  // namespace
 
 extern "C" {
 
+EMSCRIPTEN_KEEPALIVE char* zanto_key_name() {
+  return gKeyName;
+}
+
 // The page's key handler: 1 when the program takes the event (the page then
-// keeps it from the browser), 0 when it is the browser's.
-EMSCRIPTEN_KEEPALIVE int zanto_key(const char* key, int shift, int ctrl, int alt, int meta) {
-  const auto keys = zanto::keysForBrowserEvent(key, {shift != 0, alt != 0, ctrl != 0}, meta != 0);
+// keeps it from the browser), 0 when it is the browser's. It never waits, so
+// the page calls the export directly and has the answer at once, also while
+// the program is suspended in a wait.
+EMSCRIPTEN_KEEPALIVE int zanto_key(int shift, int ctrl, int alt, int meta) {
+  gKeyName[sizeof gKeyName - 1] = '\0';
+  const auto keys =
+      zanto::keysForBrowserEvent(gKeyName, {shift != 0, alt != 0, ctrl != 0}, meta != 0);
   gTerminal.push(keys);
   return keys.empty() ? 0 : 1;
 }
@@ -36,15 +48,18 @@ EMSCRIPTEN_KEEPALIVE int zanto_key(const char* key, int shift, int ctrl, int alt
 int main() {
   gTerminal.start();
   for (;;) {
+    zanto::Console console(gTerminal, gTerminal);
     int status = 0;
     try {
-      zanto::Console console(gTerminal, gTerminal);
       status = zanto::runProgram(console, gPrinter, gPrinter);
     } catch (const zanto::ProgramExit& exit) {
       status = exit.status;
     } catch (const std::exception&) {
       status = kInternalErrorStatus;
     }
+    // The page keeps the screen the program ended with, not the last one it
+    // waited on: after Quit that is the cleared window.
+    gTerminal.present(console.screen(), zanto::CursorShape::hidden);
     gTerminal.waitForRestart(status);
   }
 }

@@ -5,7 +5,7 @@ import http from 'node:http';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import {
-  idle, launch, loadKeys, openPage, pagePath, randomLoads, screenRows, terminalRun, type, webBuild,
+  idle, launch, loadKeys, pagePath, randomLoads, screenRows, terminalRun, type, usePage, webBuild,
 } from './support.mjs';
 
 const workedExample = ['\r', '.5\r', '150\r', 'Y', '\r', '2800\r'];
@@ -16,15 +16,7 @@ let browser;
 before(async () => { browser = await launch(); });
 after(async () => { await browser?.close(); });
 
-async function withPage(options, body) {
-  const page = await openPage(browser, options);
-  try {
-    await body(page);
-    assert.deepEqual(page.problems, [], 'nothing reaches the browser console');
-  } finally {
-    await page.close();
-  }
-}
+const withPage = (options, body) => usePage(browser, options, body);
 
 describe('the page', () => {
   test('the worked example gives the table row by row', () => withPage({}, async (page) => {
@@ -72,9 +64,13 @@ describe('the page', () => {
     const ratios = [];
     for (const viewport of [{ width: 1400, height: 600 }, { width: 500, height: 900 }, { width: 800, height: 500 }]) {
       await page.setViewportSize(viewport);
+      // The page sizes the screen on the resize event, before the next frame.
+      await page.evaluate(() => new Promise(requestAnimationFrame));
       const box = await page.locator('#screen').boundingBox();
-      assert.ok(box.width <= viewport.width + 0.5 && box.height <= viewport.height + 0.5, 'fits');
-      assert.ok(box.width >= viewport.width - 2 || box.height >= viewport.height - 2, 'fills one side');
+      // The foot line (the hint, or the end bar) stands below the screen.
+      const room = viewport.height - (await page.locator('#foot').boundingBox()).height;
+      assert.ok(box.width <= viewport.width + 0.5 && box.height <= room + 0.5, 'fits');
+      assert.ok(box.width >= viewport.width - 2 || box.height >= room - 2, 'fills one side');
       ratios.push(box.width / box.height);
     }
     for (const ratio of ratios) assert.ok(Math.abs(ratio - ratios[0]) < 0.01, `ratio ${ratios}`);
@@ -104,19 +100,22 @@ describe('the page', () => {
     assert.ok(await page.evaluate(() => document.body.classList.contains('printing')));
   }));
 
-  test('Quit leaves the exit screen and offers a new start', () => withPage({}, async (page) => {
-    await type(page, [...workedExample, 'Q']);
-    assert.equal((await screenRows(page))[1].trim(), '│  Thanks for trying ZANTO LITE!   │');
-    await type(page, ['x']);
-    assert.equal(await page.evaluate(() => zantoPage.status), 0);
-    assert.ok(await page.isVisible('#ended'));
-    assert.match(await page.textContent('#ended'), /ended.*Enter.*Start again/s);
-    assert.equal((await screenRows(page))[1].trim(), '│  Thanks for trying ZANTO LITE!   │');
-    await page.click('#restart');
-    await idle(page);
-    assert.ok(await page.isHidden('#ended'));
-    assert.match((await screenRows(page))[7], /^Identifier/);
-  }));
+  test('Quit shows the exit screen, then keeps the cleared screen and offers a new start', () =>
+    withPage({}, async (page) => {
+      await type(page, [...workedExample, 'Q']);
+      assert.equal((await screenRows(page))[1].trim(), '│  Thanks for trying ZANTO LITE!   │');
+      await type(page, ['x']);
+      assert.equal(await page.evaluate(() => zantoPage.status), 0);
+      assert.ok(await page.isVisible('#ended'));
+      assert.match(await page.textContent('#ended'), /ended.*Enter.*Start again/s);
+      // The program clears its window before it ends: that is the screen kept.
+      assert.ok((await screenRows(page)).every((row) => row.trim() === ''), 'a blank screen');
+      assert.deepEqual(await page.evaluate(() => [zantoPage.cursor.row, zantoPage.cursor.column]), [1, 1]);
+      await page.click('#restart');
+      await idle(page);
+      assert.ok(await page.isHidden('#ended'));
+      assert.match((await screenRows(page))[7], /^Identifier/);
+    }));
 
   test('*Break* ends the run on its screen; Enter starts again', () => withPage({}, async (page) => {
     await type(page, ['\r', '.5']);

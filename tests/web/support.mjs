@@ -1,5 +1,6 @@
 // What the browser tests and the benchmark share: the page in headless
 // Chromium, keys typed as real key events, and the terminal build's answer.
+import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
@@ -27,20 +28,30 @@ function findChromium() {
 // Headless, in a new empty profile (playwright makes one per launch), with no
 // background connections: the tests need no network and must not wait on one.
 // Chromium's sandbox cannot run as root, and only there is it turned off.
+const launchOptions = () => ({
+  executablePath: findChromium(),
+  headless: true,
+  chromiumSandbox: process.getuid?.() !== 0,
+  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync'],
+});
+
 export async function launch() {
-  return chromium.launch({
-    executablePath: findChromium(),
-    headless: true,
-    chromiumSandbox: process.getuid?.() !== 0,
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-  });
+  return chromium.launch(launchOptions());
+}
+
+// A browser with a profile in the folder given, as a visitor's is: a page
+// can be installed from it (never from a passing, private context).
+export async function launchWithProfile(folder, options = {}) {
+  return chromium.launchPersistentContext(folder, { ...launchOptions(), ...options });
 }
 
 // A fresh page with the program waiting at its first prompt. The browser's
 // print dialog is replaced by a counter; every page error is collected.
-export async function openPage(browser, { url = pageUrl, viewport = { width: 1040, height: 700 } } = {}) {
-  const page = await browser.newPage({ viewport });
+// Other options are the browser context's (a phone: hasTouch, isMobile); the
+// page's context closes with it.
+export async function openPage(browser, { url = pageUrl, viewport = { width: 1040, height: 700 }, ...options } = {}) {
+  const page = await browser.newPage({ viewport, ...options });
   page.problems = [];
   page.on('pageerror', (error) => page.problems.push(error.message));
   page.on('console', (message) => {
@@ -50,6 +61,17 @@ export async function openPage(browser, { url = pageUrl, viewport = { width: 104
   await page.goto(url);
   await idle(page);
   return page;
+}
+
+// Runs a test's body on a fresh page, which must leave nothing in the console.
+export async function usePage(browser, options, body) {
+  const page = await openPage(browser, options);
+  try {
+    await body(page);
+    assert.deepEqual(page.problems, [], 'nothing reaches the browser console');
+  } finally {
+    await page.close();
+  }
 }
 
 export async function idle(page) {

@@ -1,0 +1,388 @@
+// The page as its visitors meet it: the browser's keys stay theirs, paste,
+// a phone's touch screen and input methods, a screen reader, the end of a
+// run, and the installed page offline. Real input events in Chromium.
+import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import {
+  idle, launch, launchWithProfile, screenRows, terminalRun, type, usePage, webBuild,
+} from './support.mjs';
+
+const workedExample = ['\r', '.5\r', '150\r', 'Y', '\r', '2800\r'];
+const expectedTable = readFileSync(new URL('../e2e/worked_example.txt', import.meta.url), 'utf8')
+  .replace(/\n$/, '').split('\n');
+const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+const phone = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 3 };
+// The PC key pairs scripted_run takes for the named keys.
+const left = { press: 'ArrowLeft', native: '\0\x4b' };
+const del = { press: 'Delete', native: '\0\x53' };
+
+let browser;
+before(async () => { browser = await launch(); });
+after(async () => { await browser?.close(); });
+
+const withPage = (options, body) => usePage(browser, options, body);
+
+// Whether the page kept each key event from the browser: a listener after
+// the page's own reads defaultPrevented.
+async function pressed(page, keys) {
+  await page.evaluate(() => {
+    if (window.prevented) return;
+    window.prevented = [];
+    window.addEventListener('keydown', (event) => window.prevented.push(event.defaultPrevented));
+  });
+  const found = {};
+  for (const key of keys) {
+    const before = await page.evaluate(() => window.prevented.length);
+    await page.keyboard.press(key);
+    found[key] = await page.evaluate((n) => window.prevented.slice(n), before);
+  }
+  return found;
+}
+
+const runtimeCounters = (page) => page.evaluate(() => ({
+  keepalive: runtimeKeepaliveCounter,
+  exportCalls: Asyncify.exportCallStack.length,
+  sleepCallbacks: Asyncify.sleepCallbacks.length,
+}));
+
+// Every announcement of the live region, in order.
+async function listen(page) {
+  await page.evaluate(() => {
+    window.announced = [];
+    new MutationObserver(() => window.announced.push(document.getElementById('said').textContent))
+      .observe(document.getElementById('said'), { childList: true, characterData: true, subtree: true });
+  });
+}
+const announced = (page) => page.evaluate(() => window.announced.splice(0));
+
+async function axeViolations(page) {
+  if (!(await page.evaluate(() => 'axe' in window))) await page.evaluate(axeSource);
+  const result = await page.evaluate(() => axe.run(document));
+  return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+}
+
+function boxesMeet(a, b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+describe('keys', () => {
+  test('the browser keeps its shortcuts; the program takes its own keys', () => withPage({}, async (page) => {
+    const browserKeys = ['Control+Minus', 'Control+Equal', 'Control+0', 'Control+f', 'Control+l', 'Control+r',
+      'Control+p', 'Control+s', 'F5', 'F6', 'F11', 'F12', 'Control+Shift+I', 'Alt+ArrowLeft', 'Alt+f', 'Meta+c',
+      'Shift', 'Control', 'Control+PageDown', 'Control+Tab'];
+    for (const [key, events] of Object.entries(await pressed(page, browserKeys))) {
+      assert.ok(events.length >= 1 && events.every((p) => !p), `${key} is the browser's: ${events}`);
+    }
+    const entryKeys = ['a', 'B', '7', 'Backspace', 'ArrowLeft', 'ArrowRight', 'Home', 'End', 'Insert', 'Delete',
+      'Escape', 'Tab', 'Shift+Tab', 'Control+ArrowLeft', 'Control+ArrowRight', 'Control+End', 'Enter'];
+    // A combination's modifier keys come first, each the browser's.
+    const taken = (events) => events.at(-1) === true && events.slice(0, -1).every((p) => !p);
+    for (const [key, events] of Object.entries(await pressed(page, entryKeys))) {
+      assert.ok(taken(events), `${key} at an entry is the program's: ${events}`);
+    }
+    await idle(page);
+    await type(page, ['.5\r', '150\r', 'Y', '\r', '2800\r']);
+    for (const [key, events] of Object.entries(await pressed(page, ['x', 'C', 'Escape', 'Enter']))) {
+      assert.ok(taken(events), `${key} at a menu is the program's: ${events}`);
+    }
+    await idle(page);
+    assert.match((await screenRows(page))[22], /^Next: /);
+  }));
+
+  test('Ctrl-C copies a selection and is *Break* without one', () => withPage({}, async (page) => {
+    await page.evaluate(() => getSelection().selectAllChildren(document.querySelector('.row')));
+    assert.deepEqual((await pressed(page, ['Control+c']))['Control+c'], [false, false]);
+    await page.evaluate(() => getSelection().removeAllRanges());
+    assert.equal(await page.evaluate(() => zantoPage.status), null, 'still running');
+    assert.deepEqual((await pressed(page, ['Control+c']))['Control+c'], [false, true]);
+    await idle(page);
+    assert.equal(await page.evaluate(() => zantoPage.status), 0);
+  }));
+
+  test('2000 keys grow no counter of the runtime', () => withPage({}, async (page) => {
+    const start = await runtimeCounters(page);
+    for (let i = 0; i < 1000; i++) {
+      await page.keyboard.press('x');
+      await page.keyboard.press('Backspace');
+    }
+    await idle(page);
+    assert.deepEqual(await runtimeCounters(page), start);
+    assert.equal((await screenRows(page))[7].trimEnd(), 'Identifier...........[Typical Firearm]');
+  }));
+
+  test('Tab is the program\'s, and the page names the keys that leave it', () => withPage({}, async (page) => {
+    const hint = await page.evaluate(() => document.getElementById('keys').getAttribute('aria-describedby'));
+    assert.match(await page.textContent('#' + hint), /F6 or Ctrl\+L/);
+    assert.ok(await page.isVisible('#' + hint));
+  }));
+});
+
+describe('paste', () => {
+  const atTemperature = ['\r', '.5\r', '150\r', 'N'];
+  async function paste(page, text, how = 'Control+v') {
+    await page.evaluate((t) => navigator.clipboard.writeText(t), text);
+    await page.keyboard.press(how);
+    await idle(page);
+  }
+
+  test('pasted text is typed as keys, a line end as Enter', () => withPage({}, async (page) => {
+    await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+    await type(page, atTemperature);
+    await paste(page, '72');
+    assert.deepEqual(await screenRows(page), terminalRun([...atTemperature, '72']).rows);
+    await page.keyboard.press('Escape');
+    await paste(page, '65\r\n29.92\n', 'Shift+Insert');
+    assert.deepEqual(await screenRows(page), terminalRun([...atTemperature, '72\x1b', '65\r29.92\r']).rows);
+  }));
+
+  test('a long paste stops at the entry\'s limit with beeps and loses nothing else', () =>
+    withPage({}, async (page) => {
+      await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+      await type(page, atTemperature);
+      await page.evaluate(() => {
+        window.beeps = 0;
+        const beep = zantoPage.beep;
+        zantoPage.beep = () => { window.beeps++; beep(); };
+      });
+      await paste(page, '1'.repeat(300));
+      assert.equal(await page.evaluate(() => window.beeps), 300 - 255);
+      assert.deepEqual(await screenRows(page), terminalRun([...atTemperature, '1'.repeat(300)]).rows);
+      await type(page, ['\x1b', '72\r']);
+      assert.deepEqual(await screenRows(page), terminalRun([...atTemperature, '1'.repeat(300), '\x1b72\r']).rows);
+    }));
+
+  test('a right click on the screen opens the menu of an edit field, which has Paste', () =>
+    withPage({}, async (page) => {
+      const box = await page.locator('#screen').boundingBox();
+      const x = box.x + box.width / 2, y = box.y + box.height / 2;
+      await page.mouse.move(x, y);
+      await page.mouse.down({ button: 'right' });
+      assert.equal(await page.evaluate(([px, py]) => document.elementFromPoint(px, py).id, [x, y]), 'keys');
+      await page.mouse.up({ button: 'right' });
+      await page.mouse.click(x, y);
+      assert.notEqual(await page.evaluate(([px, py]) => document.elementFromPoint(px, py).id, [x, y]), 'keys');
+    }));
+});
+
+describe('touch and input methods', () => {
+  test('a tap brings up the keyboard and keeps it; typing goes to the entry', () => withPage(phone, async (page) => {
+    await page.tap('#screen');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'keys');
+    await page.keyboard.insertText('150');
+    await idle(page);
+    await page.tap('#screen');
+    await page.tap('#keyrow [data-key=ArrowLeft]');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'keys');
+    await idle(page);
+    assert.deepEqual(await screenRows(page), terminalRun(['150', left]).rows);
+  }));
+
+  test('a composition is typed once, when committed; a soft keyboard deletes', () =>
+    withPage(phone, async (page) => {
+      const keys = ['\r', '.5\r', '150\r', 'N'];
+      await type(page, keys);
+      const session = await page.context().newCDPSession(page);
+      await session.send('Input.imeSetComposition', { text: '6', selectionStart: 1, selectionEnd: 1 });
+      await session.send('Input.imeSetComposition', { text: '65', selectionStart: 2, selectionEnd: 2 });
+      await session.send('Input.insertText', { text: '65' });
+      await idle(page);
+      assert.deepEqual(await screenRows(page), terminalRun([...keys, '65']).rows);
+      // A soft keyboard's delete comes as an edit of the field, not as a key.
+      await page.evaluate(() => {
+        const field = document.getElementById('keys');
+        field.setSelectionRange(field.value.length, field.value.length);
+      });
+      await session.send('Input.insertText', { text: '7' });
+      await page.evaluate(() => document.execCommand('delete'));
+      await idle(page);
+      assert.deepEqual(await screenRows(page), terminalRun([...keys, '65', '7', '\b']).rows);
+    }));
+
+  test('the key row\'s Esc, Del and arrows edit an entry', () => withPage(phone, async (page) => {
+    assert.ok(await page.isVisible('#keyrow'));
+    const labels = await page.$$eval('#keyrow button', (buttons) => buttons.map((b) => b.textContent));
+    assert.deepEqual(labels, ['Esc', 'Ins', 'Del', 'Home', 'End', '←', '→', 'Ctrl-C']);
+    await page.keyboard.insertText('gone');
+    await page.tap('#keyrow [data-key=Escape]');
+    await page.keyboard.insertText('123');
+    await page.tap('#keyrow [data-key=ArrowLeft]');
+    await page.tap('#keyrow [data-key=ArrowLeft]');
+    await page.tap('#keyrow [data-key=Delete]');
+    await idle(page);
+    assert.deepEqual(await screenRows(page), terminalRun(['gone\x1b', '123', left, left, del]).rows);
+    await page.tap('#keyrow [data-key=c]');
+    await idle(page);
+    assert.equal(await page.evaluate(() => zantoPage.status), 0);
+  }));
+
+  test('upright the screen stands at the top at full width, the key row under it', () =>
+    withPage(phone, async (page) => {
+      const screenBox = await page.locator('#screen').boundingBox();
+      const rowBox = await page.locator('#keyrow').boundingBox();
+      assert.ok(screenBox.y <= 1 && screenBox.width >= 390 - 2, JSON.stringify(screenBox));
+      assert.ok(rowBox.y >= screenBox.y + screenBox.height - 0.5, 'the key row is under the screen');
+      await page.setViewportSize({ width: 844, height: 390 });
+      await page.evaluate(() => new Promise(requestAnimationFrame));
+      assert.ok((await page.locator('#screen').boundingBox()).width >= 844 - 2, 'on its side, the whole width');
+    }));
+});
+
+describe('the screen', () => {
+  // A seam shows where a run's background stops short of its row's edge, or
+  // between rows of a height that ends inside a device pixel.
+  test('rows meet, whole device pixels high, and runs fill them, at any size and zoom', async () => {
+    for (const [width, height] of [[1280, 800], [1366, 768], [390, 844], [1000, 613]]) {
+      for (const deviceScaleFactor of [1, 1.25, 1.5, 2, 2.625]) {
+        await withPage({ viewport: { width, height }, deviceScaleFactor }, async (page) => {
+          const faults = await page.evaluate(() => {
+            const ratio = devicePixelRatio, found = [];
+            const boxes = [...document.querySelectorAll('.row')].map((row) => row.getBoundingClientRect());
+            boxes.forEach((box, i) => {
+              const pixels = box.height * ratio;
+              if (Math.abs(pixels - Math.round(pixels)) > 0.05) found.push(`row ${i + 1} is ${pixels} pixels high`);
+              if (i > 0 && Math.abs(box.top - boxes[i - 1].bottom) > 0.01) found.push(`gap above row ${i + 1}`);
+            });
+            for (const span of document.querySelectorAll('.row > span')) {
+              const box = span.getBoundingClientRect(), row = span.parentElement.getBoundingClientRect();
+              if (Math.abs(box.top - row.top) > 0.01 || Math.abs(box.bottom - row.bottom) > 0.01) {
+                found.push(`a run of ${span.textContent.length} short of its row`);
+              }
+            }
+            return found;
+          });
+          assert.deepEqual(faults, [], `${width} x ${height} at ${deviceScaleFactor}`);
+        });
+      }
+    }
+  });
+});
+
+describe('the end of a run and screen readers', () => {
+  test('the end bar stands apart from the screen after Quit and after *Break*', () => withPage({}, async (page) => {
+    await type(page, [...workedExample, 'Q', 'x']);
+    const screenBox = await page.locator('#screen').boundingBox();
+    assert.ok(!boxesMeet(await page.locator('#ended').boundingBox(), screenBox));
+    await page.keyboard.press('Enter');
+    await idle(page);
+    // *Break* at the Zero entry.
+    await type(page, [...workedExample, 'C', 'Z']);
+    await page.keyboard.press('Control+c');
+    await idle(page);
+    assert.match((await screenRows(page))[22], /Zero @ \*Break\*/);
+    assert.ok(!boxesMeet(await page.locator('#ended').boundingBox(), screenBox));
+  }));
+
+  test('the live region says each prompt, a refusal and the menu, once', () => withPage({}, async (page) => {
+    await listen(page);
+    const steps = [
+      ['\r', ['Ballistic coefficient']],
+      ['.5\r', ['Bullet weight, grains']],
+      ['0\r', ['oops!', 'Bullet weight, grains']],
+      ['150\r', ['Standard metro conditions? [Y]/N']],
+      ['Y', ['Maximum range in yards, 1000 or [500]']],
+      ['\r', ['Muzzle velocity, feet per second']],
+      ['2800\r', ['Next: [C]hange [P]rint [Q]uit']],
+      ['C', ['Change: [M]etro [R]ange [Z]ero re[S]tart [ESC]']],
+      ['Z', ['Zero @']],
+      ['75\r', ['Use listed Rg', 'Change: [M]etro [R]ange [Z]ero re[S]tart [ESC]']],
+      ['Z', ['Zero @']],
+    ];
+    await page.waitForFunction(() => document.getElementById('said').textContent !== '');
+    assert.match(await page.textContent('#said'), /^Identifier \[Typical Firearm\]$/);
+    for (const [keys, expected] of steps) {
+      await type(page, [keys]);
+      assert.deepEqual(await announced(page), expected, JSON.stringify(keys));
+    }
+    // Typing at an entry is echoed by the edit field, which holds the entry.
+    await type(page, ['10']);
+    assert.deepEqual(await announced(page), []);
+    assert.equal(await page.inputValue('#keys'), '10');
+  }));
+
+  test('axe finds nothing on any screen', () => withPage({}, async (page) => {
+    const check = async (what) => assert.deepEqual(await axeViolations(page), [], what);
+    await check('title');
+    await type(page, ['\r', '.5']);
+    await check('an entry');
+    await type(page, ['\r150\r', 'Y', '\r', '2800\r']);
+    await check('the table');
+    await type(page, ['P']);
+    await page.waitForFunction(() => window.printDialogs === 1);
+    await page.emulateMedia({ media: 'print' });
+    await check('the print view');
+    await page.emulateMedia({ media: 'screen' });
+    await page.evaluate(() => window.dispatchEvent(new Event('afterprint')));
+    await type(page, ['C']);
+    await check('the Change menu');
+    await type(page, ['Z']);
+    await check('the Zero entry');
+    await page.keyboard.press('Control+c');
+    await idle(page);
+    await check('the end after *Break*');
+    await page.keyboard.press('Enter');
+    await type(page, [...workedExample, 'Q']);
+    await check('the exit screen');
+    await type(page, ['x']);
+    await check('the end after Quit');
+  }));
+
+  test('axe finds nothing on a phone either, key row and end bar included', () => withPage(phone, async (page) => {
+    assert.deepEqual(await axeViolations(page), [], 'title');
+    await page.tap('#keyrow [data-key=c]');
+    await idle(page);
+    assert.deepEqual(await axeViolations(page), [], 'the end');
+  }));
+});
+
+describe('installed', () => {
+  test('from a web server it installs and, after one visit, runs offline', async () => {
+    const folder = path.join(webBuild, 'site');
+    const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.png': 'image/png',
+      '.webmanifest': 'application/manifest+json' };
+    const server = http.createServer((request, response) => {
+      const name = new URL(request.url, 'http://x').pathname.replace(/\/$/, '/index.html');
+      try {
+        const body = readFileSync(path.join(folder, path.normalize(name)));
+        response.writeHead(200, { 'content-type': types[path.extname(name)] ?? 'application/octet-stream' });
+        response.end(body);
+      } catch {
+        response.writeHead(404);
+        response.end();
+      }
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    const url = `http://127.0.0.1:${server.address().port}/`;
+    const profile = mkdtempSync(path.join(os.tmpdir(), 'zanto-profile-'));
+    const context = await launchWithProfile(profile, { viewport: { width: 1040, height: 700 } });
+    let stopped = false;
+    try {
+      const page = await context.newPage();
+      const problems = [];
+      page.on('pageerror', (error) => problems.push(error.message));
+      await page.goto(url);
+      await idle(page);
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      const session = await context.newCDPSession(page);
+      assert.deepEqual((await session.send('Page.getInstallabilityErrors')).installabilityErrors, []);
+      assert.deepEqual((await session.send('Page.getAppManifest')).errors, []);
+      await new Promise((resolve) => server.close(resolve));
+      stopped = true;
+      await page.reload();
+      await idle(page);
+      assert.match((await screenRows(page))[7], /^Identifier/);
+      await type(page, workedExample);
+      const rows = await screenRows(page);
+      expectedTable.forEach((line, i) => assert.equal(rows[i].trimEnd(), line, `row ${i + 1}`));
+      assert.deepEqual(problems, []);
+    } finally {
+      if (!stopped) server.close();
+      await context.close();
+      rmSync(profile, { recursive: true, force: true });
+    }
+  });
+});
