@@ -160,15 +160,17 @@ std::optional<Destination> findDestination(const CupsLibrary& lib, http_t* http,
   found.kind = queueKind(
       model, info != nullptr ? documentFormats(lib, http, dest, info) : std::vector<std::string>());
   if (found.kind == QueueKind::unusable) found.ready = false;
+  JobOptions chosen;
+  for (int i = 0; i < dest->num_options; ++i) {
+    const cups_option_t& choice = dest->options[i];
+    if (!isPrinterDescription(choice.name)) chosen.emplace_back(choice.name, choice.value);
+  }
   if (found.kind == QueueKind::page) {
     const std::optional<PageArea> page =
         info != nullptr ? jobPage(lib, http, dest, info) : std::nullopt;
-    found.options = textLayoutOptions(page.value_or(kUnknownPage));
+    found.options = textLayoutOptions(page.value_or(kUnknownPage), chosen);
   }
-  for (int i = 0; i < dest->num_options; ++i) {
-    const cups_option_t& choice = dest->options[i];
-    if (!isPrinterDescription(choice.name)) setOption(found.options, choice.name, choice.value);
-  }
+  for (auto& [name, value] : chosen) setOption(found.options, std::move(name), std::move(value));
   if (info != nullptr) lib.freeDestInfo(info);
   lib.freeDests(1, dest);
   return found;
@@ -343,16 +345,24 @@ std::string points(double value) {
 
 }  // namespace
 
-JobOptions textLayoutOptions(const PageArea& page) {
+JobOptions textLayoutOptions(const PageArea& page, const JobOptions& chosen) {
   constexpr double kPointsPerUnit = 72.0 / 2540.0;  // hundredths of a millimetre
   constexpr double kLeastMargin = 18.0;
   constexpr double kColumns = 80.0;
   constexpr double kLines = 40.0;  // a table with its empty lines, and room to spare
-  const auto margin = [&](int declared) {
+  // A margin the user chose is theirs to keep; the pitch still has to fit
+  // the lines between it and the other side.
+  const auto margin = [&](const char* name, int declared) {
+    for (const auto& [option, value] : chosen) {
+      if (option != name) continue;
+      char* end = nullptr;
+      const double points = std::strtod(value.c_str(), &end);
+      if (end != value.c_str() && *end == '\0' && points >= 0 && points < 1000) return points;
+    }
     return std::ceil(std::max(declared * kPointsPerUnit, kLeastMargin));
   };
-  const double left = margin(page.left), right = margin(page.right);
-  const double top = margin(page.top), bottom = margin(page.bottom);
+  const double left = margin("page-left", page.left), right = margin("page-right", page.right);
+  const double top = margin("page-top", page.top), bottom = margin("page-bottom", page.bottom);
   const double width = page.width * kPointsPerUnit - left - right;
   const double length = page.length * kPointsPerUnit - top - bottom;
   const auto fits = [&](double cpi) { return kColumns * 72.0 / cpi <= width; };

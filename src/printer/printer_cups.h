@@ -56,8 +56,10 @@ struct PageArea {
 // points (a quarter inch at least, since queues that claim none still have
 // printers with an edge they cannot reach), then 10 characters and 6 lines to
 // the inch where 80 columns fit, 12 and 7 where they do not, finer still on a
-// narrower page.
-JobOptions textLayoutOptions(const PageArea& page);
+// narrower page. Margins among the options chosen for the queue (page-left
+// and the others, in points) are taken as they are, and the pitch is chosen
+// for the room they leave.
+JobOptions textLayoutOptions(const PageArea& page, const JobOptions& chosen = {});
 
 // Whether a queue's printer-state-reasons (a comma-separated list) let it
 // print now: an -error reason, or one of the conditions a printer stands

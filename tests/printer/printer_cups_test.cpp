@@ -436,6 +436,7 @@ TEST_F(Spooler, UsersOwnOptionsReachTheJobAndWin) {
   };
   ASSERT_EQ(lpoptions("-p pdf-a4 -o cpi=15"), 0);
   ASSERT_EQ(lpoptions("-p pdf-letter -o media=A4"), 0);  // the layout follows the page chosen
+  ASSERT_EQ(lpoptions("-p pwg -o page-left=72"), 0);     // and the margins chosen
   const char* oldHome = std::getenv("HOME");
   const std::string savedHome = oldHome != nullptr ? oldHome : "";
   ::setenv("HOME", home.path().c_str(), 1);
@@ -448,18 +449,24 @@ TEST_F(Spooler, UsersOwnOptionsReachTheJobAndWin) {
     letterJob = spooler->lastJobId();
     Printer cups = makeCupsPrinter(queue("pdf-a4"));
     printed = printed && print(cups, workedExampleBytes());
+    Printer pwg = makeCupsPrinter(queue("pwg"));
+    printed = printed && print(pwg, workedExampleBytes());
   }).join();
   ::unsetenv("CUPS_SERVER");
   if (oldHome != nullptr) ::setenv("HOME", savedHome.c_str(), 1);
   ASSERT_TRUE(printed);
   ASSERT_TRUE(pageListener->nextJob(std::chrono::seconds(60)).has_value());
   ASSERT_TRUE(pageListener->nextJob(std::chrono::seconds(60)).has_value());
+  ASSERT_TRUE(pageListener->nextJob(std::chrono::seconds(60)).has_value());
   EXPECT_EQ(spooler->jobAttribute(letterJob, "media"), "A4");
   EXPECT_EQ(spooler->jobAttribute(letterJob, "cpi"), "12");
-  const int job = spooler->lastJobId();
+  const int job = spooler->lastJobId() - 1;
   EXPECT_EQ(spooler->jobAttribute(job, "cpi"), "15");
   EXPECT_EQ(spooler->jobAttribute(job, "lpi"), "7");  // the program's own, for A4
   EXPECT_EQ(spooler->jobAttribute(job, "page-left"), "18");
+  // Letter, whose 10 to the inch no longer fit beside the user's inch.
+  EXPECT_EQ(spooler->jobAttribute(job + 1, "page-left"), "72");
+  EXPECT_EQ(spooler->jobAttribute(job + 1, "cpi"), "12");
 }
 
 TEST(TextLayout, EightyColumnsAndATableFitThePrintableArea) {
@@ -467,6 +474,7 @@ TEST(TextLayout, EightyColumnsAndATableFitThePrintableArea) {
     const char* page;
     PageArea area;
     JobOptions options;
+    JobOptions chosen = {};  // the queue's options, the user's among them
   };
   const Case cases[] = {
       {"Letter, quarter-inch sides",
@@ -525,8 +533,26 @@ TEST(TextLayout, EightyColumnsAndATableFitThePrintableArea) {
         {"page-right", "18"},
         {"page-top", "18"},
         {"page-bottom", "18"}}},
+      {"Letter, the user's inch on the left: 80 columns at 10 would wrap",
+       {21590, 27940, 635, 635, 1270, 1270},
+       {{"cpi", "12"},
+        {"lpi", "7"},
+        {"page-left", "72"},
+        {"page-right", "18"},
+        {"page-top", "36"},
+        {"page-bottom", "36"}},
+       {{"copies", "1"}, {"page-left", "72"}}},
+      {"Letter, the user's margins narrower than the driver's, and one not a number",
+       {21590, 27940, 635, 635, 1270, 1270},
+       {{"cpi", "10"},
+        {"lpi", "6"},
+        {"page-left", "18"},
+        {"page-right", "0"},
+        {"page-top", "9"},
+        {"page-bottom", "36"}},
+       {{"page-right", "0"}, {"page-top", "9"}, {"page-left", "wide"}}},
   };
-  for (const Case& c : cases) EXPECT_EQ(textLayoutOptions(c.area), c.options) << c.page;
+  for (const Case& c : cases) EXPECT_EQ(textLayoutOptions(c.area, c.chosen), c.options) << c.page;
 }
 
 TEST(PrinterConditions, ErrorsAndStandStillReasonsStopPrinting) {
