@@ -196,8 +196,11 @@ std::optional<int> jobState(const CupsLibrary& lib, http_t* http, int jobId) {
 }
 
 // Waits until then, or less when the session must end (the terminal's
-// signals and hang-up): true in that case.
+// signals and hang-up): true in that case. The session is asked first, since
+// a signal that broke an earlier wait has been taken from the wake pipe and
+// wakes no other.
 bool sessionEndsBefore(const WaitBreak& stop, Clock::time_point until) {
+  if (stop.giveUp && stop.giveUp()) return true;
   for (;;) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
     if (left.count() <= 0) return false;

@@ -22,6 +22,7 @@
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace zanto {
@@ -400,7 +401,16 @@ TEST_F(Spooler, SessionEndingWhileTheJobIsFollowedCancelsIt) {
   CupsOptions options = queue("off");
   options.showMs = 20000;
   options.followMs = 20000;
-  options.waitBreak = {wake[0], -1, [] { return true; }};
+  // As the terminal's: the signal is taken from the pipe when it is first
+  // seen, and the session stays ending.
+  bool ending = false;
+  options.waitBreak = {wake[0], -1, [&] {
+                         char signal = 0;
+                         pollfd in{wake[0], POLLIN, 0};
+                         if (::poll(&in, 1, 0) > 0 && ::read(wake[0], &signal, 1) == 1)
+                           ending = true;
+                         return ending;
+                       }};
   Printer cups = makeCupsPrinter(options);
   ASSERT_TRUE(cups.port->isReady(1));
   ASSERT_TRUE(cups.sink->begin());
@@ -413,7 +423,8 @@ TEST_F(Spooler, SessionEndingWhileTheJobIsFollowedCancelsIt) {
   EXPECT_FALSE(cups.sink->end());
   const auto took = Clock::now() - start;
   signal.join();
-  EXPECT_LT(took, std::chrono::seconds(10));  // not the 20 s it would follow and show it
+  // Not the 20 s it would follow the job, nor the 20 s the message stands.
+  EXPECT_LT(took, std::chrono::seconds(10));
   EXPECT_EQ(spooler->jobState(spooler->lastJobId()), IPP_JSTATE_CANCELED);
   EXPECT_EQ(spooler->activeJobs(), 0);
   ::close(wake[0]);
