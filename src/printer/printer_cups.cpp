@@ -112,12 +112,22 @@ std::optional<PageArea> jobPage(const CupsLibrary& lib, http_t* http, cups_dest_
   }
   if (name == nullptr) return std::nullopt;
   cups_size_t size{};
-  bool found = lib.getDestMediaByName(http, dest, info, name, CUPS_MEDIA_FLAGS_DEFAULT, &size);
-  if (!found) {
+  const auto find = [&](const std::string& sizeName) {
+    if (lib.getDestMediaByName(http, dest, info, sizeName.c_str(), CUPS_MEDIA_FLAGS_DEFAULT, &size))
+      return true;
     // A size named as the driver names it: A4, Letter.
-    if (const pwg_media_t* media = lib.pwgMediaForPPD(name))
-      found = lib.getDestMediaByName(http, dest, info, media->pwg, CUPS_MEDIA_FLAGS_DEFAULT, &size);
-  }
+    const pwg_media_t* media = lib.pwgMediaForPPD(sizeName.c_str());
+    return media != nullptr &&
+           lib.getDestMediaByName(http, dest, info, media->pwg, CUPS_MEDIA_FLAGS_DEFAULT, &size);
+  };
+  // The spooler takes "letter" and "a4" for the driver's Letter and A4, and
+  // the size first in a list with the paper's type and source ("A4,Tray1").
+  std::string chosen(name);
+  chosen = chosen.substr(0, chosen.find(','));
+  std::string capitalized = chosen;
+  if (!capitalized.empty() && capitalized[0] >= 'a' && capitalized[0] <= 'z')
+    capitalized[0] = static_cast<char>(capitalized[0] - 'a' + 'A');
+  const bool found = find(chosen) || (capitalized != chosen && find(capitalized));
   if (!found || size.width <= 0 || size.length <= 0) return std::nullopt;
   return PageArea{size.width, size.length, size.left, size.right, size.top, size.bottom};
 }
