@@ -159,7 +159,13 @@ bool stillCanPrint(const CupsLibrary& lib, http_t* http, const std::string& name
 
 std::optional<Destination> findDestination(const CupsLibrary& lib, http_t* http,
                                            const std::string& queue) {
-  cups_dest_t* dest = lib.getNamedDest(http, queue.empty() ? nullptr : queue.c_str(), nullptr);
+  // QUEUE/INSTANCE names the user's own set of options for the queue, as
+  // lp -d and lpoptions -p take it.
+  const std::size_t slash = queue.find('/');
+  const std::string printer = queue.substr(0, slash);
+  const std::string instance = slash == std::string::npos ? "" : queue.substr(slash + 1);
+  cups_dest_t* dest = lib.getNamedDest(http, printer.empty() ? nullptr : printer.c_str(),
+                                       instance.empty() ? nullptr : instance.c_str());
   if (dest == nullptr) return std::nullopt;
   const auto option = [&](const char* name) { return optionOf(lib, dest, name); };
   Destination found;

@@ -449,6 +449,7 @@ TEST_F(Spooler, UsersOwnOptionsReachTheJobAndWin) {
   ASSERT_EQ(lpoptions("-p pdf-letter -o media=A4"), 0);      // the layout follows the page chosen
   ASSERT_EQ(lpoptions("-p pwg -o page-left=72"), 0);         // and the margins chosen
   ASSERT_EQ(lpoptions("-p ps-a4 -o media=letter,auto"), 0);  // as the spooler's own manual has it
+  ASSERT_EQ(lpoptions("-p pdf-a4/small -o cpi=17"), 0);      // an instance, named as lp -d takes it
   const char* oldHome = std::getenv("HOME");
   const std::string savedHome = oldHome != nullptr ? oldHome : "";
   ::setenv("HOME", home.path().c_str(), 1);
@@ -465,15 +466,17 @@ TEST_F(Spooler, UsersOwnOptionsReachTheJobAndWin) {
     printed = printed && print(pwg, workedExampleBytes());
     Printer ps = makeCupsPrinter(queue("ps-a4"));
     printed = printed && print(ps, workedExampleBytes());
+    Printer small = makeCupsPrinter(queue("pdf-a4/small"));
+    printed = printed && print(small, workedExampleBytes());
   }).join();
   ::unsetenv("CUPS_SERVER");
   if (oldHome != nullptr) ::setenv("HOME", savedHome.c_str(), 1);
   ASSERT_TRUE(printed);
-  for (int i = 0; i < 4; ++i)
+  for (int i = 0; i < 5; ++i)
     ASSERT_TRUE(pageListener->nextJob(std::chrono::seconds(60)).has_value());
   EXPECT_EQ(spooler->jobAttribute(letterJob, "media"), "A4");
   EXPECT_EQ(spooler->jobAttribute(letterJob, "cpi"), "12");
-  const int job = spooler->lastJobId() - 2;
+  const int job = spooler->lastJobId() - 3;
   EXPECT_EQ(spooler->jobAttribute(job, "cpi"), "15");
   EXPECT_EQ(spooler->jobAttribute(job, "lpi"), "7");  // the program's own, for A4
   EXPECT_EQ(spooler->jobAttribute(job, "page-left"), "18");
@@ -482,6 +485,7 @@ TEST_F(Spooler, UsersOwnOptionsReachTheJobAndWin) {
   EXPECT_EQ(spooler->jobAttribute(job + 1, "cpi"), "12");
   // Letter on the A4 queue, named in lower case with a paper source.
   EXPECT_EQ(spooler->jobAttribute(job + 2, "cpi"), "10");
+  EXPECT_EQ(spooler->jobAttribute(job + 3, "cpi"), "17");
 }
 
 TEST(TextLayout, EightyColumnsAndATableFitThePrintableArea) {
