@@ -115,9 +115,10 @@ struct TerminalSession::State {
   std::array<std::optional<char>, 256> lineDrawing{};
   bool insideTmux = false;
   std::string lastScreen;
-  // Bytes typed before the program set up the terminal and not read yet: the
-  // terminal, still cooked, turned each Enter among them into a line feed.
-  std::size_t typedBeforeStart = 0;
+  // Bytes typed while the terminal was not the program's (before the start,
+  // while stopped) and not read yet: a cooked terminal turned each Enter among
+  // them into a line feed.
+  std::size_t typedWhileCooked = 0;
   bool enterWasLineFeed = false;
 
   std::string composeLastScreen() const;
@@ -128,6 +129,7 @@ struct TerminalSession::State {
 
   void takeOver();
   void setRawInput();
+  void countTypedAhead(const termios& mode);
   void setUpColours();
   void prepareCrashRestore();
   void handleEvents();
@@ -226,10 +228,15 @@ void TerminalSession::State::setRawInput() {
     ::tcsetattr(STDIN_FILENO, TCSADRAIN, &mode);
   }
   def_prog_mode();  // curses returns to this mode after a suspend
+  countTypedAhead(original);
+}
+
+// The bytes waiting now arrived under the terminal's earlier mode.
+void TerminalSession::State::countTypedAhead(const termios& mode) {
   int pending = 0;
   if (::ioctl(STDIN_FILENO, FIONREAD, &pending) == 0 && pending > 0) {
-    typedBeforeStart = static_cast<std::size_t>(pending);
-    enterWasLineFeed = (original.c_iflag & ICRNL) != 0 && (original.c_iflag & IGNCR) == 0;
+    typedWhileCooked = static_cast<std::size_t>(pending);
+    enterWasLineFeed = (mode.c_iflag & ICRNL) != 0 && (mode.c_iflag & IGNCR) == 0;
   }
 }
 
@@ -318,12 +325,17 @@ void TerminalSession::State::suspend() {
 // After any stop, also one the program could not see coming (SIGSTOP), the
 // shell or another program may have changed the modes, left the second
 // screen or shown the cursor: curses leaves and takes the terminal over again,
-// and the whole screen is drawn anew. Keys typed meanwhile stay unread.
+// and the whole screen is drawn anew. Keys typed meanwhile are kept, with
+// their Enters.
 void TerminalSession::State::resume() {
   // Continued in the background, the program waits stopped for the terminal,
   // as any job that wants it does, instead of writing over the shell's screen.
   const pid_t foreground = ::tcgetpgrp(STDIN_FILENO);
   if (foreground > 0 && foreground != ::getpgrp()) ::raise(SIGTTOU);
+  // Keys typed while stopped came in under the mode found now: cooked after
+  // SIGTSTP or an stty from outside. (A cooked terminal counts whole lines
+  // only, which holds every line feed.)
+  if (termios found{}; ::tcgetattr(STDIN_FILENO, &found) == 0) countTypedAhead(found);
   if (isendwin() == FALSE) endwin();
   shownShape = CursorShape::hidden;  // the terminal's shape is not known any more
   resize();
@@ -483,8 +495,8 @@ std::string TerminalSession::State::composeLastScreen() const {
 
 void TerminalSession::State::feedDecoder(char* bytes, std::size_t count,
                                          std::chrono::steady_clock::duration time) {
-  const std::size_t early = std::min(count, typedBeforeStart);
-  typedBeforeStart -= early;
+  const std::size_t early = std::min(count, typedWhileCooked);
+  typedWhileCooked -= early;
   if (enterWasLineFeed) std::replace(bytes, bytes + early, '\n', static_cast<char>(kEnter));
   decoder.feed(std::string_view(bytes, count), time);
 }

@@ -177,28 +177,32 @@ stop)
   # set to cooked mode and cleared from outside; stopped by SIGTSTP, which
   # gives the terminal back while stopped; stopped with the whole job, so that
   # the shell says so and takes the terminal, then fg. Each time the screen
-  # comes back and the entry goes on with the next keys.
-  for how in stop tstp job; do
+  # comes back and the entry goes on with the next keys. The keys may also be
+  # typed while stopped after the stty or SIGTSTP: the cooked terminal made
+  # their Enter a line feed, which is still Enter.
+  for how in stop tstp job stop-typed tstp-typed; do
     start_shell
     start_program
     wait_for "Identifier...........[Typical Firearm]" || continue
     tm send-keys -t t Enter && wait_for "Ballistic coefficient" && tm send-keys -t t . && sleep 0.2
     tty=$(pane_tty)
     case $how in
-      stop)
+      stop*)
         kill -STOP "$pid"
         sleep 0.2
         stty sane <"$tty"
         printf '\033[H\033[2Jcleared\n' >"$tty"
         wait_for cleared
+        [[ $how == *-typed ]] && tm send-keys -t t 5 Enter && sleep 0.2
         kill -CONT "$pid"
         ;;
-      tstp)
+      tstp*)
         kill -TSTP "$pid"
         sleep 0.3
         [[ $(tm display -p -t t '#{alternate_on} #{cursor_flag}') == "0 1" ]] ||
-          fail "tstp: the terminal was not given back while stopped"
-        stty -g <"$tty" | cmp -s - "$work/before" || fail "tstp: the modes were not given back while stopped"
+          fail "$how: the terminal was not given back while stopped"
+        stty -g <"$tty" | cmp -s - "$work/before" || fail "$how: the modes were not given back while stopped"
+        [[ $how == *-typed ]] && tm send-keys -t t 5 Enter && sleep 0.2
         kill -CONT "$pid"
         ;;
       job)
@@ -216,7 +220,7 @@ stop)
     done
     [[ $(tm display -p -t t '#{alternate_on} #{cursor_flag}') == "1 1" ]] ||
       fail "$how: not back on the second screen with the cursor shown"
-    tm send-keys -t t 5 Enter
+    [[ $how == *-typed ]] || tm send-keys -t t 5 Enter
     wait_for "Ballistic coefficient.................  .500" || echo "  ($how)"
     tm send-keys -t t C-c
     # The shell went on with its command line when the job stopped: the
