@@ -120,6 +120,10 @@ struct TerminalSession::State {
   // them into a line feed.
   std::size_t typedWhileCooked = 0;
   bool enterWasLineFeed = false;
+  // Ended while stopped and continued in the background (a shell's kill of a
+  // stopped job): the terminal is the shell's by then.
+  bool endedAway = false;
+  std::string givingBack;  // sgr0, cnorm, rmcup
 
   std::string composeLastScreen() const;
 
@@ -156,7 +160,9 @@ void TerminalSession::State::takeOver() {
   if (::isatty(STDOUT_FILENO) == 0) throw TerminalUnavailable("standard output is not a terminal");
   if (::tcgetattr(STDIN_FILENO, &original) != 0)
     throw TerminalUnavailable("cannot read the terminal settings");
-  undo.add([this] { ::tcsetattr(STDIN_FILENO, TCSADRAIN, &original); });
+  undo.add([this] {
+    if (!endedAway) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &original);
+  });
 
   // Our handlers go in first, so curses leaves these signals alone.
   terminal_signals::install(undo);
@@ -176,15 +182,20 @@ void TerminalSession::State::takeOver() {
   // Left for last: once curses has given the terminal back, what the program
   // showed is written on the user's own screen.
   undo.add([this] { terminal_signals::writeOut(lastScreen); });
-  undo.add([screen] {
-    endwin();
+  undo.add([this, screen] {
+    // Away, curses would set the shell's modes; what a stop left of ours on
+    // the screen is still given back.
+    if (!endedAway) endwin();
+    else if (isendwin() == FALSE) terminal_signals::writeOut(givingBack);
     delscreen(screen);
   });
   // Without a way to put the cursor anywhere (dumb, hard-copy) curses draws
   // the screen as one garbled stream.
   if (capability("cup").empty() && (capability("hpa").empty() || capability("vpa").empty()))
     throw TerminalUnavailable(unusable);
-  undo.add([this] { lastScreen = composeLastScreen(); });
+  undo.add([this] {
+    if (!endedAway) lastScreen = composeLastScreen();
+  });
   if (!utf8) {
     const std::string acsc = capability("acsc");
     for (std::size_t byte = 0; byte < lineDrawing.size(); ++byte) {
@@ -265,9 +276,8 @@ void TerminalSession::State::setUpColours() {
 }
 
 void TerminalSession::State::prepareCrashRestore() {
-  const std::string reset =
-      withoutPadding(capability("sgr0") + capability("cnorm") + capability("rmcup"));
-  terminal_signals::setCrashRestore(original, reset);
+  givingBack = withoutPadding(capability("sgr0") + capability("cnorm") + capability("rmcup"));
+  terminal_signals::setCrashRestore(original, givingBack);
   terminal_signals::prepareShapeReset(shapes.reset);
 }
 
@@ -331,7 +341,19 @@ void TerminalSession::State::resume() {
   // Continued in the background, the program waits stopped for the terminal,
   // as any job that wants it does, instead of writing over the shell's screen.
   const pid_t foreground = ::tcgetpgrp(STDIN_FILENO);
-  if (foreground > 0 && foreground != ::getpgrp()) ::raise(SIGTTOU);
+  const bool away = foreground > 0 && foreground != ::getpgrp();
+  // Sent a signal that ends it while stopped, it ends without drawing first,
+  // also in the background, where it leaves the terminal to whoever has it
+  // and writes nothing that could stop it again.
+  if (terminal_signals::terminatingSignal() != 0) {
+    if (away) {
+      endedAway = true;
+      std::signal(SIGTTOU, SIG_IGN);
+    }
+    terminal_signals::takeContinue();
+    return;
+  }
+  if (away) ::raise(SIGTTOU);
   // Keys typed while stopped came in under the mode found now: cooked after
   // SIGTSTP or an stty from outside. (A cooked terminal counts whole lines
   // only, which holds every line feed.)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Faults of the terminal under the whole calculator, in a private tmux server.
 # Usage: terminal_faults_test.sh CHECK PROGRAM, CHECK one of hangup signals
-#   ending_signals stop resize_entry resize_table resize_pause short dumb
+#   ending_signals stop stopped_ended resize_entry resize_table resize_pause short dumb
 #   print_limit print_links print_stalled
 # PROGRAM is terminal_program: the calculator under a watcher that writes its
 # pid, then its exit status and processor seconds, to a report file.
@@ -229,6 +229,37 @@ stop)
       [[ $status == 0 ]] || fail "$how: status $status after Ctrl-C, not 0"
     fi
     [[ $how == job ]] || wait_for "rc=0" || echo "  ($how)"
+    expect_given_back "$how"
+    tm kill-session -t t
+  done
+  ;;
+stopped_ended)
+  # A stopped job that the shell's kill ends (the signal, then a continue),
+  # continued in the background: it ends at once, draws nothing over the
+  # shell's screen, leaves the modes to the shell, and gives back the second
+  # screen and the cursor where the stop left them. Stopped by SIGTSTP first,
+  # so the program gave the terminal back before the shell took it; or stopped
+  # with SIGSTOP, which leaves all of it to the end.
+  for how in tstp stop; do
+    start_shell
+    start_program
+    wait_for "Identifier...........[Typical Firearm]" || continue
+    tm send-keys -t t Test && wait_for "]  Test"
+    job=$(awk '{ print $5 }' "/proc/$pid/stat")
+    if [[ $how == tstp ]]; then
+      kill -TSTP "$pid"
+      deadline=$((SECONDS + 5))
+      until [[ $(tm display -p -t t '#{alternate_on}') == 0 ]] || ((SECONDS >= deadline)); do sleep 0.02; done
+    fi
+    kill -STOP -- "-$job"
+    wait_for "Stopped"
+    # The shell's kill, but the signal to the program alone: the watcher reports.
+    kill -TERM "$pid"
+    kill -CONT -- "-$job"
+    if wait_report "$how"; then
+      [[ $status == 143 ]] || fail "$how: status $status, not 143"
+    fi
+    screen | grep -qF "]  Test" && fail "$how: the program's screen was drawn over the shell's"
     expect_given_back "$how"
     tm kill-session -t t
   done
