@@ -309,7 +309,8 @@ void TerminalSession::State::handleEvents() {
 
 void TerminalSession::State::takeEvents() {
   terminal_signals::drainWake();
-  if (terminal_signals::takeStop()) suspend();
+  // A stop that comes with a signal that ends the program is not obeyed.
+  if (terminal_signals::takeStop() && terminal_signals::terminatingSignal() == 0) suspend();
   if (terminal_signals::takeContinue()) resume();
   if (terminal_signals::takeResize()) resize();
 }

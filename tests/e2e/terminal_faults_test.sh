@@ -239,7 +239,8 @@ stopped_ended)
   # shell's screen, leaves the modes to the shell, and gives back the second
   # screen and the cursor where the stop left them. Stopped by SIGTSTP first,
   # so the program gave the terminal back before the shell took it; or stopped
-  # with SIGSTOP, which leaves all of it to the end.
+  # with SIGSTOP, which leaves all of it to the end. Last, a stop that comes
+  # with the ending signal is not obeyed.
   for how in tstp stop; do
     start_shell
     start_program
@@ -263,6 +264,18 @@ stopped_ended)
     expect_given_back "$how"
     tm kill-session -t t
   done
+  # SIGTERM and right after it SIGTSTP, both caught before the program acts
+  # on either: it ends, as a program that SIGTERM ends at once would.
+  start_shell
+  start_program
+  wait_for "Identifier...........[Typical Firearm]"
+  kill -TERM "$pid"
+  kill -TSTP "$pid"
+  if wait_report "both"; then
+    [[ $status == 143 ]] || fail "both: status $status, not 143"
+  fi
+  wait_for "rc=143"
+  expect_given_back "both"
   ;;
 print_limit)
   # Under a file-size limit the stand-in file takes the first 1024 bytes; the
