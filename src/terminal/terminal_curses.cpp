@@ -84,6 +84,25 @@ struct CursorShapes {
 
 constexpr std::chrono::milliseconds kUnseenGrace{250};
 
+// Started in the background (`&`), the program waits stopped for the terminal
+// as a job does, before its own handlers are in: there the first change of
+// the modes would stop it, and a continue without fg would make it try again
+// and stop again, so that the shell's kill could not end it. Where SIGTTOU
+// is ignored or blocked the terminal lets the program on anyway; in an
+// orphaned group the stop never comes, and the tries are few.
+void waitForForeground() {
+  struct sigaction current {};
+  sigset_t blocked;
+  if (::sigaction(SIGTTOU, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
+  if (::pthread_sigmask(SIG_SETMASK, nullptr, &blocked) != 0 || sigismember(&blocked, SIGTTOU))
+    return;
+  for (int tries = 0; tries < 100; ++tries) {
+    const pid_t foreground = ::tcgetpgrp(STDIN_FILENO);
+    if (foreground <= 0 || foreground == ::getpgrp()) return;
+    ::raise(SIGTTOU);
+  }
+}
+
 TerminalSession::State* gActive = nullptr;
 
 void restoreAtExit();
@@ -158,6 +177,7 @@ struct TerminalSession::State {
 void TerminalSession::State::takeOver() {
   if (::isatty(STDIN_FILENO) == 0) throw TerminalUnavailable("standard input is not a terminal");
   if (::isatty(STDOUT_FILENO) == 0) throw TerminalUnavailable("standard output is not a terminal");
+  waitForForeground();
   if (::tcgetattr(STDIN_FILENO, &original) != 0)
     throw TerminalUnavailable("cannot read the terminal settings");
   undo.add([this] {

@@ -239,8 +239,9 @@ stopped_ended)
   # shell's screen, leaves the modes to the shell, and gives back the second
   # screen and the cursor where the stop left them. Stopped by SIGTSTP first,
   # so the program gave the terminal back before the shell took it; or stopped
-  # with SIGSTOP, which leaves all of it to the end. Last, a stop that comes
-  # with the ending signal is not obeyed.
+  # with SIGSTOP, which leaves all of it to the end. Then a stop that comes
+  # with the ending signal is not obeyed, and a program started in the
+  # background can be ended by the shell's kill before its fg.
   for how in tstp stop; do
     start_shell
     start_program
@@ -276,6 +277,32 @@ stopped_ended)
   fi
   wait_for "rc=143"
   expect_given_back "both"
+  tm kill-session -t t
+  # Started in the background, where it waits stopped for the terminal: the
+  # shell's kill ends it; fg starts it.
+  for how in kill fg; do
+    start_shell
+    start_command "$program $work/report & :"
+    deadline=$((SECONDS + 5))
+    until [[ $(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null) == T ]] || ((SECONDS >= deadline)); do
+      sleep 0.02
+    done
+    if [[ $how == kill ]]; then
+      kill -TERM "$pid"
+      kill -CONT "$pid"
+      if wait_report "background"; then
+        [[ $status == 143 ]] || fail "background: status $status, not 143"
+      fi
+    else
+      # The watcher runs on, so the shell sees no stop and sends no continue.
+      tm send-keys -t t fg Enter
+      wait_for "$work/report" && kill -CONT "$pid"
+      wait_for "Identifier...........[Typical Firearm]" && tm send-keys -t t C-c
+      wait_report "background, then fg"
+    fi
+    expect_given_back "background, $how"
+    tm kill-session -t t
+  done
   ;;
 print_limit)
   # Under a file-size limit the stand-in file takes the first 1024 bytes; the
