@@ -294,9 +294,14 @@ stopped_ended)
         [[ $status == 143 ]] || fail "background: status $status, not 143"
       fi
     else
-      # The watcher runs on, so the shell sees no stop and sends no continue.
+      # The watcher runs on, so the shell sees no stop and sends no continue:
+      # that is sent once the job has the terminal.
       tm send-keys -t t fg Enter
-      wait_for "$work/report" && kill -CONT "$pid"
+      deadline=$((SECONDS + 5))
+      until [[ $(awk '{ print $5 == $8 }' "/proc/$pid/stat") == 1 ]] || ((SECONDS >= deadline)); do
+        sleep 0.02
+      done
+      kill -CONT "$pid"
       wait_for "Identifier...........[Typical Firearm]" && tm send-keys -t t C-c
       wait_report "background, then fg"
     fi
