@@ -84,6 +84,25 @@ struct CursorShapes {
 
 constexpr std::chrono::milliseconds kUnseenGrace{250};
 
+// Started in the background (`&`), the program waits stopped for the terminal
+// as a job does, before its own handlers are in: there the first change of
+// the modes would stop it, and a continue without fg would make it try again
+// and stop again, so that the shell's kill could not end it. Where SIGTTOU
+// is ignored or blocked the terminal lets the program on anyway; in an
+// orphaned group the stop never comes, and the tries are few.
+void waitForForeground() {
+  struct sigaction current {};
+  sigset_t blocked;
+  if (::sigaction(SIGTTOU, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
+  if (::pthread_sigmask(SIG_SETMASK, nullptr, &blocked) != 0 || sigismember(&blocked, SIGTTOU))
+    return;
+  for (int tries = 0; tries < 100; ++tries) {
+    const pid_t foreground = ::tcgetpgrp(STDIN_FILENO);
+    if (foreground <= 0 || foreground == ::getpgrp()) return;
+    ::raise(SIGTTOU);
+  }
+}
+
 TerminalSession::State* gActive = nullptr;
 
 void restoreAtExit();
@@ -115,10 +134,15 @@ struct TerminalSession::State {
   std::array<std::optional<char>, 256> lineDrawing{};
   bool insideTmux = false;
   std::string lastScreen;
-  // Bytes typed before the program set up the terminal and not read yet: the
-  // terminal, still cooked, turned each Enter among them into a line feed.
-  std::size_t typedBeforeStart = 0;
+  // Bytes typed while the terminal was not the program's (before the start,
+  // while stopped) and not read yet: a cooked terminal turned each Enter among
+  // them into a line feed.
+  std::size_t typedWhileCooked = 0;
   bool enterWasLineFeed = false;
+  // Ended while stopped and continued in the background (a shell's kill of a
+  // stopped job): the terminal is the shell's by then.
+  bool endedAway = false;
+  std::string givingBack;  // sgr0, cnorm, rmcup
 
   std::string composeLastScreen() const;
 
@@ -128,6 +152,7 @@ struct TerminalSession::State {
 
   void takeOver();
   void setRawInput();
+  void countTypedAhead(const termios& mode);
   void setUpColours();
   void prepareCrashRestore();
   void handleEvents();
@@ -152,9 +177,12 @@ struct TerminalSession::State {
 void TerminalSession::State::takeOver() {
   if (::isatty(STDIN_FILENO) == 0) throw TerminalUnavailable("standard input is not a terminal");
   if (::isatty(STDOUT_FILENO) == 0) throw TerminalUnavailable("standard output is not a terminal");
+  waitForForeground();
   if (::tcgetattr(STDIN_FILENO, &original) != 0)
     throw TerminalUnavailable("cannot read the terminal settings");
-  undo.add([this] { ::tcsetattr(STDIN_FILENO, TCSADRAIN, &original); });
+  undo.add([this] {
+    if (!endedAway) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &original);
+  });
 
   // Our handlers go in first, so curses leaves these signals alone.
   terminal_signals::install(undo);
@@ -174,15 +202,20 @@ void TerminalSession::State::takeOver() {
   // Left for last: once curses has given the terminal back, what the program
   // showed is written on the user's own screen.
   undo.add([this] { terminal_signals::writeOut(lastScreen); });
-  undo.add([screen] {
-    endwin();
+  undo.add([this, screen] {
+    // Away, curses would set the shell's modes; what a stop left of ours on
+    // the screen is still given back.
+    if (!endedAway) endwin();
+    else if (isendwin() == FALSE) terminal_signals::writeOut(givingBack);
     delscreen(screen);
   });
   // Without a way to put the cursor anywhere (dumb, hard-copy) curses draws
   // the screen as one garbled stream.
   if (capability("cup").empty() && (capability("hpa").empty() || capability("vpa").empty()))
     throw TerminalUnavailable(unusable);
-  undo.add([this] { lastScreen = composeLastScreen(); });
+  undo.add([this] {
+    if (!endedAway) lastScreen = composeLastScreen();
+  });
   if (!utf8) {
     const std::string acsc = capability("acsc");
     for (std::size_t byte = 0; byte < lineDrawing.size(); ++byte) {
@@ -226,10 +259,15 @@ void TerminalSession::State::setRawInput() {
     ::tcsetattr(STDIN_FILENO, TCSADRAIN, &mode);
   }
   def_prog_mode();  // curses returns to this mode after a suspend
+  countTypedAhead(original);
+}
+
+// The bytes waiting now arrived under the terminal's earlier mode.
+void TerminalSession::State::countTypedAhead(const termios& mode) {
   int pending = 0;
   if (::ioctl(STDIN_FILENO, FIONREAD, &pending) == 0 && pending > 0) {
-    typedBeforeStart = static_cast<std::size_t>(pending);
-    enterWasLineFeed = (original.c_iflag & ICRNL) != 0 && (original.c_iflag & IGNCR) == 0;
+    typedWhileCooked = static_cast<std::size_t>(pending);
+    enterWasLineFeed = (mode.c_iflag & ICRNL) != 0 && (mode.c_iflag & IGNCR) == 0;
   }
 }
 
@@ -258,9 +296,8 @@ void TerminalSession::State::setUpColours() {
 }
 
 void TerminalSession::State::prepareCrashRestore() {
-  const std::string reset =
-      withoutPadding(capability("sgr0") + capability("cnorm") + capability("rmcup"));
-  terminal_signals::setCrashRestore(original, reset);
+  givingBack = withoutPadding(capability("sgr0") + capability("cnorm") + capability("rmcup"));
+  terminal_signals::setCrashRestore(original, givingBack);
   terminal_signals::prepareShapeReset(shapes.reset);
 }
 
@@ -292,7 +329,8 @@ void TerminalSession::State::handleEvents() {
 
 void TerminalSession::State::takeEvents() {
   terminal_signals::drainWake();
-  if (terminal_signals::takeStop()) suspend();
+  // A stop that comes with a signal that ends the program is not obeyed.
+  if (terminal_signals::takeStop() && terminal_signals::terminatingSignal() == 0) suspend();
   if (terminal_signals::takeContinue()) resume();
   if (terminal_signals::takeResize()) resize();
 }
@@ -318,12 +356,29 @@ void TerminalSession::State::suspend() {
 // After any stop, also one the program could not see coming (SIGSTOP), the
 // shell or another program may have changed the modes, left the second
 // screen or shown the cursor: curses leaves and takes the terminal over again,
-// and the whole screen is drawn anew. Keys typed meanwhile stay unread.
+// and the whole screen is drawn anew. Keys typed meanwhile are kept, with
+// their Enters.
 void TerminalSession::State::resume() {
   // Continued in the background, the program waits stopped for the terminal,
   // as any job that wants it does, instead of writing over the shell's screen.
   const pid_t foreground = ::tcgetpgrp(STDIN_FILENO);
-  if (foreground > 0 && foreground != ::getpgrp()) ::raise(SIGTTOU);
+  const bool away = foreground > 0 && foreground != ::getpgrp();
+  // Sent a signal that ends it while stopped, it ends without drawing first,
+  // also in the background, where it leaves the terminal to whoever has it
+  // and writes nothing that could stop it again.
+  if (terminal_signals::terminatingSignal() != 0) {
+    if (away) {
+      endedAway = true;
+      std::signal(SIGTTOU, SIG_IGN);
+    }
+    terminal_signals::takeContinue();
+    return;
+  }
+  if (away) ::raise(SIGTTOU);
+  // Keys typed while stopped came in under the mode found now: cooked after
+  // SIGTSTP or an stty from outside. (A cooked terminal counts whole lines
+  // only, which holds every line feed.)
+  if (termios found{}; ::tcgetattr(STDIN_FILENO, &found) == 0) countTypedAhead(found);
   if (isendwin() == FALSE) endwin();
   shownShape = CursorShape::hidden;  // the terminal's shape is not known any more
   resize();
@@ -483,8 +538,8 @@ std::string TerminalSession::State::composeLastScreen() const {
 
 void TerminalSession::State::feedDecoder(char* bytes, std::size_t count,
                                          std::chrono::steady_clock::duration time) {
-  const std::size_t early = std::min(count, typedBeforeStart);
-  typedBeforeStart -= early;
+  const std::size_t early = std::min(count, typedWhileCooked);
+  typedWhileCooked -= early;
   if (enterWasLineFeed) std::replace(bytes, bytes + early, '\n', static_cast<char>(kEnter));
   decoder.feed(std::string_view(bytes, count), time);
 }

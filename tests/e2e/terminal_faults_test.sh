@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Faults of the terminal under the whole calculator, in a private tmux server.
 # Usage: terminal_faults_test.sh CHECK PROGRAM, CHECK one of hangup signals
-#   ending_signals stop resize_entry resize_table resize_pause short dumb
+#   ending_signals stop stopped_ended resize_entry resize_table resize_pause short dumb
 #   print_limit print_links print_stalled
 # PROGRAM is terminal_program: the calculator under a watcher that writes its
 # pid, then its exit status and processor seconds, to a report file.
@@ -177,28 +177,32 @@ stop)
   # set to cooked mode and cleared from outside; stopped by SIGTSTP, which
   # gives the terminal back while stopped; stopped with the whole job, so that
   # the shell says so and takes the terminal, then fg. Each time the screen
-  # comes back and the entry goes on with the next keys.
-  for how in stop tstp job; do
+  # comes back and the entry goes on with the next keys. The keys may also be
+  # typed while stopped after the stty or SIGTSTP: the cooked terminal made
+  # their Enter a line feed, which is still Enter.
+  for how in stop tstp job stop-typed tstp-typed; do
     start_shell
     start_program
     wait_for "Identifier...........[Typical Firearm]" || continue
     tm send-keys -t t Enter && wait_for "Ballistic coefficient" && tm send-keys -t t . && sleep 0.2
     tty=$(pane_tty)
     case $how in
-      stop)
+      stop*)
         kill -STOP "$pid"
         sleep 0.2
         stty sane <"$tty"
         printf '\033[H\033[2Jcleared\n' >"$tty"
         wait_for cleared
+        [[ $how == *-typed ]] && tm send-keys -t t 5 Enter && sleep 0.2
         kill -CONT "$pid"
         ;;
-      tstp)
+      tstp*)
         kill -TSTP "$pid"
         sleep 0.3
         [[ $(tm display -p -t t '#{alternate_on} #{cursor_flag}') == "0 1" ]] ||
-          fail "tstp: the terminal was not given back while stopped"
-        stty -g <"$tty" | cmp -s - "$work/before" || fail "tstp: the modes were not given back while stopped"
+          fail "$how: the terminal was not given back while stopped"
+        stty -g <"$tty" | cmp -s - "$work/before" || fail "$how: the modes were not given back while stopped"
+        [[ $how == *-typed ]] && tm send-keys -t t 5 Enter && sleep 0.2
         kill -CONT "$pid"
         ;;
       job)
@@ -216,7 +220,7 @@ stop)
     done
     [[ $(tm display -p -t t '#{alternate_on} #{cursor_flag}') == "1 1" ]] ||
       fail "$how: not back on the second screen with the cursor shown"
-    tm send-keys -t t 5 Enter
+    [[ $how == *-typed ]] || tm send-keys -t t 5 Enter
     wait_for "Ballistic coefficient.................  .500" || echo "  ($how)"
     tm send-keys -t t C-c
     # The shell went on with its command line when the job stopped: the
@@ -226,6 +230,82 @@ stop)
     fi
     [[ $how == job ]] || wait_for "rc=0" || echo "  ($how)"
     expect_given_back "$how"
+    tm kill-session -t t
+  done
+  ;;
+stopped_ended)
+  # A stopped job that the shell's kill ends (the signal, then a continue),
+  # continued in the background: it ends at once, draws nothing over the
+  # shell's screen, leaves the modes to the shell, and gives back the second
+  # screen and the cursor where the stop left them. Stopped by SIGTSTP first,
+  # so the program gave the terminal back before the shell took it; or stopped
+  # with SIGSTOP, which leaves all of it to the end. Then a stop that comes
+  # with the ending signal is not obeyed, and a program started in the
+  # background can be ended by the shell's kill before its fg.
+  for how in tstp stop; do
+    start_shell
+    start_program
+    wait_for "Identifier...........[Typical Firearm]" || continue
+    tm send-keys -t t Test && wait_for "]  Test"
+    job=$(awk '{ print $5 }' "/proc/$pid/stat")
+    if [[ $how == tstp ]]; then
+      kill -TSTP "$pid"
+      deadline=$((SECONDS + 5))
+      until [[ $(tm display -p -t t '#{alternate_on}') == 0 ]] || ((SECONDS >= deadline)); do sleep 0.02; done
+    fi
+    kill -STOP -- "-$job"
+    wait_for "Stopped"
+    # The shell's kill, but the signal to the program alone: the watcher reports.
+    kill -TERM "$pid"
+    kill -CONT -- "-$job"
+    if wait_report "$how"; then
+      [[ $status == 143 ]] || fail "$how: status $status, not 143"
+    fi
+    screen | grep -qF "]  Test" && fail "$how: the program's screen was drawn over the shell's"
+    expect_given_back "$how"
+    tm kill-session -t t
+  done
+  # SIGTERM and right after it SIGTSTP, both caught before the program acts
+  # on either: it ends, as a program that SIGTERM ends at once would.
+  start_shell
+  start_program
+  wait_for "Identifier...........[Typical Firearm]"
+  kill -TERM "$pid"
+  kill -TSTP "$pid"
+  if wait_report "both"; then
+    [[ $status == 143 ]] || fail "both: status $status, not 143"
+  fi
+  wait_for "rc=143"
+  expect_given_back "both"
+  tm kill-session -t t
+  # Started in the background, where it waits stopped for the terminal: the
+  # shell's kill ends it; fg starts it.
+  for how in kill fg; do
+    start_shell
+    start_command "$program $work/report & :"
+    deadline=$((SECONDS + 5))
+    until [[ $(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null) == T ]] || ((SECONDS >= deadline)); do
+      sleep 0.02
+    done
+    if [[ $how == kill ]]; then
+      kill -TERM "$pid"
+      kill -CONT "$pid"
+      if wait_report "background"; then
+        [[ $status == 143 ]] || fail "background: status $status, not 143"
+      fi
+    else
+      # The watcher runs on, so the shell sees no stop and sends no continue:
+      # that is sent once the job has the terminal.
+      tm send-keys -t t fg Enter
+      deadline=$((SECONDS + 5))
+      until [[ $(awk '{ print $5 == $8 }' "/proc/$pid/stat") == 1 ]] || ((SECONDS >= deadline)); do
+        sleep 0.02
+      done
+      kill -CONT "$pid"
+      wait_for "Identifier...........[Typical Firearm]" && tm send-keys -t t C-c
+      wait_report "background, then fg"
+    fi
+    expect_given_back "background, $how"
     tm kill-session -t t
   done
   ;;
