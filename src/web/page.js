@@ -196,7 +196,8 @@
       cursor.style.top = 'calc(' + (top + height) + 'px - ' + size + 'em)';
     }
     if (!keysField.classList.contains('under-pointer')) {
-      keysField.style.left = (column - 1) + 'ch';
+      // In the screen's cells: the field's own ch is that of its 16 px font.
+      keysField.style.left = 'calc(' + (column - 1) + ' * var(--cell))';
       keysField.style.top = top + 'px';
     }
     if (!composing) {

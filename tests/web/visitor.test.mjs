@@ -220,6 +220,29 @@ describe('touch and input methods', () => {
     assert.equal(await page.evaluate(() => zantoPage.status), 0);
   }));
 
+  // An input method's window and a phone's caret come up at the edit field,
+  // and a phone scrolls the page to it: it must be the cursor's cell.
+  test('the edit field stands on the cursor\'s cell at every entry, the screen in its place', async () => {
+    for (const options of [{ viewport: { width: 1280, height: 800 } }, phone]) {
+      await withPage(options, async (page) => {
+        const where = () => page.evaluate(() => {
+          const field = document.getElementById('keys').getBoundingClientRect();
+          const box = document.getElementById('screen').getBoundingClientRect();
+          const { row, column } = zantoPage.cursor;
+          const cell = { x: box.x + (column - 1) * box.width / 80, width: box.width / 80 };
+          return { field: field.toJSON(), cell, screenX: box.x, row, overflow: document.body.scrollWidth - innerWidth };
+        });
+        for (const keys of [[], ['\r', '.5\r', '150\r', 'Y', '\r', '2800\r', 'C', 'Z'], ['1234567']]) {
+          await type(page, keys);
+          const { field, cell, screenX, row, overflow } = await where();
+          const at = `${options.viewport.width} wide, row ${row}`;
+          assert.ok(Math.abs(field.x - cell.x) < 1 && field.width <= cell.width + 0.5, `${at}: ${JSON.stringify([field, cell])}`);
+          assert.ok(screenX > -0.5 && overflow <= 0, `${at}: the screen at ${screenX}, ${overflow} px too wide`);
+        }
+      });
+    }
+  });
+
   test('upright the screen stands at the top at full width, the key row under it', () =>
     withPage(phone, async (page) => {
       const screenBox = await page.locator('#screen').boundingBox();
