@@ -243,6 +243,23 @@ describe('touch and input methods', () => {
     }
   });
 
+  test('on its side the page scrolls to the cursor\'s row, above the key row, and to the end bar', () =>
+    withPage({ ...phone, viewport: { width: 844, height: 390 } }, async (page) => {
+      const inView = () => page.evaluate(() => {
+        const row = document.querySelectorAll('.row')[zantoPage.cursor.row - 1].getBoundingClientRect();
+        const keys = document.getElementById('keyrow').getBoundingClientRect();
+        return row.top >= -0.5 && row.bottom <= keys.top + 0.5 ? '' : `row ${zantoPage.cursor.row} at ${row.top}`;
+      });
+      for (const keys of ['\r', '.5\r', '150\r', 'Y', '\r', '2800\r', 'C', 'Z']) {
+        await type(page, [keys]);
+        assert.equal(await inView(), '', JSON.stringify(keys));
+      }
+      await page.tap('#keyrow [data-key=c]');
+      await idle(page);
+      const bar = await page.locator('#ended').boundingBox();
+      assert.ok(bar.y >= 0 && bar.y + bar.height <= 391, `the end bar at ${bar.y}`);
+    }));
+
   test('upright the screen stands at the top at full width, the key row under it', () =>
     withPage(phone, async (page) => {
       const screenBox = await page.locator('#screen').boundingBox();
