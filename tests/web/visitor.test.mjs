@@ -260,6 +260,20 @@ describe('touch and input methods', () => {
       assert.ok(bar.y >= 0 && bar.y + bar.height <= 391, `the end bar at ${bar.y}`);
     }));
 
+  test('each key row label fits its button on one line, on a small phone too', async () => {
+    for (const width of [320, 360, 390]) {
+      await withPage({ ...phone, viewport: { width, height: 700 } }, async (page) => {
+        const faults = await page.$$eval('#keyrow button', (buttons) => buttons.map((button) => {
+          const text = document.createRange();
+          text.selectNodeContents(button);
+          const box = text.getBoundingClientRect(), line = parseFloat(getComputedStyle(button).fontSize) * 1.5;
+          return box.width <= button.clientWidth && box.height <= line ? '' : `${button.textContent} ${box.width} x ${box.height}`;
+        }).filter((fault) => fault !== ''));
+        assert.deepEqual(faults, [], `${width} wide`);
+      });
+    }
+  });
+
   test('upright the screen stands at the top at full width, the key row under it', () =>
     withPage(phone, async (page) => {
       const screenBox = await page.locator('#screen').boundingBox();
