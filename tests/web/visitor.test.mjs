@@ -316,6 +316,65 @@ describe('the screen', () => {
   });
 });
 
+describe('the screen, drawn', () => {
+  // The brightest pixel of each stretch [left, right] of a pixel row y, from
+  // a screenshot drawn into a canvas of the page.
+  async function brightness(page, points) {
+    const png = (await page.screenshot({ scale: 'device' })).toString('base64');
+    return page.evaluate(async ([data, points]) => {
+      const image = new Image();
+      image.src = 'data:image/png;base64,' + data;
+      await image.decode();
+      const canvas = document.createElement('canvas');
+      canvas.width = image.width;
+      canvas.height = image.height;
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      const pixels = context.getImageData(0, 0, image.width, image.height).data;
+      const at = (x, y) => pixels[(y * image.width + x) * 4];
+      return points.map(([left, right, y]) => {
+        let most = 0;
+        for (let x = left; x <= right; x++) most = Math.max(most, at(x, y));
+        return most;
+      });
+    }, [png, points]);
+  }
+
+  // A box's vertical side is one unbroken line from the row of its top
+  // corner through the row of its bottom one, where the rows' heights are
+  // rounded to device pixels and its glyphs' ends are not.
+  test('a box\'s sides are unbroken lines across rows, at any size and zoom', async () => {
+    for (const [width, height, deviceScaleFactor] of [[1366, 768, 1], [1280, 800, 1], [1280, 800, 1.25],
+      [1000, 613, 1], [390, 844, 3], [412, 915, 2.625]]) {
+      await withPage({ viewport: { width, height }, deviceScaleFactor }, async (page) => {
+        await type(page, [...workedExample, 'Q']);
+        assert.match((await screenRows(page))[1], /^│ {2}Thanks for trying ZANTO LITE! {3}│/);
+        const sides = await page.evaluate(() => {
+          const box = document.getElementById('screen').getBoundingClientRect();
+          const rows = [...document.querySelectorAll('.row')].map((row) => row.getBoundingClientRect());
+          const cell = box.width / 80, ratio = devicePixelRatio;
+          return [0, 35].map((column) => {
+            // The middle half of the cell, where its vertical line is.
+            const left = Math.round((box.x + (column + 0.25) * cell) * ratio);
+            const right = Math.round((box.x + (column + 0.75) * cell) * ratio);
+            const points = [];
+            // Across both meetings of rows, short of the corners' bends.
+            const top = Math.ceil((rows[1].top - rows[0].height / 4) * ratio);
+            const bottom = Math.floor((rows[2].top + rows[2].height / 4) * ratio);
+            for (let y = top; y <= bottom; y++) points.push([left, right, y]);
+            return points;
+          });
+        });
+        for (const points of sides) {
+          const dark = (await brightness(page, points)).map((value, i) => [points[i][2], value])
+            .filter(([, value]) => value < 128);
+          assert.deepEqual(dark, [], `${width} x ${height} at ${deviceScaleFactor}, x ${points[0][0]}`);
+        }
+      });
+    }
+  });
+});
+
 describe('the end of a run and screen readers', () => {
   test('the end bar stands apart from the screen after Quit and after *Break*', () => withPage({}, async (page) => {
     await type(page, [...workedExample, 'Q', 'x']);
