@@ -375,6 +375,35 @@ describe('the screen, drawn', () => {
   });
 });
 
+describe('the browser\'s own print', () => {
+  // Ctrl+P is the browser's: it prints the page, which is the screen as it
+  // stands, on the paper's width and in black on white.
+  test('prints the screen whole, on one page, black on white, without the foot line', () =>
+    withPage({ viewport: { width: 1280, height: 800 } }, async (page) => {
+      await type(page, workedExample);
+      await page.emulateMedia({ media: 'print' });
+      const faults = await page.evaluate(() => {
+        const found = [];
+        const screen = document.querySelector('.row').getBoundingClientRect();
+        // A4 at 96 px to the inch less a centimetre on each side.
+        if (screen.width > 794 - 2 * 38) found.push(`the screen is ${screen.width} px wide`);
+        for (const span of document.querySelectorAll('.row > span')) {
+          const style = getComputedStyle(span);
+          const [r, g, b] = style.color.match(/\d+/g).map(Number);
+          if (0.3 * r + 0.59 * g + 0.11 * b > 100) found.push(`"${span.textContent.trim()}" in ${style.color}`);
+          if (style.backgroundColor !== 'rgba(0, 0, 0, 0)') found.push(`"${span.textContent.trim()}" on ${style.backgroundColor}`);
+        }
+        for (const id of ['foot', 'keyrow', 'cursor']) {
+          if (getComputedStyle(document.getElementById(id)).display !== 'none') found.push(`#${id} printed`);
+        }
+        return found;
+      });
+      assert.deepEqual(faults, []);
+      const pdf = (await page.pdf({ format: 'A4' })).toString('latin1');
+      assert.equal(pdf.match(/\/Type\s*\/Page\b/g).length, 1, 'one page');
+    }));
+});
+
 describe('the end of a run and screen readers', () => {
   test('the end bar stands apart from the screen after Quit and after *Break*', () => withPage({}, async (page) => {
     await type(page, [...workedExample, 'Q', 'x']);
