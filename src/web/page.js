@@ -105,6 +105,8 @@
       endedText.textContent = endMessage(status) + ' Press Enter or';
       restartButton.hidden = false;
       document.body.classList.add('ended');
+      // A touch screen's page may be scrolled to a row above it.
+      if (touch) $('ended').scrollIntoView({ block: 'nearest' });
       return new Promise((resolve) => {
         restart = () => {
           restart = null;
@@ -196,7 +198,8 @@
       cursor.style.top = 'calc(' + (top + height) + 'px - ' + size + 'em)';
     }
     if (!keysField.classList.contains('under-pointer')) {
-      keysField.style.left = (column - 1) + 'ch';
+      // In the screen's cells: the field's own ch is that of its 16 px font.
+      keysField.style.left = 'calc(' + (column - 1) + ' * var(--cell))';
       keysField.style.top = top + 'px';
     }
     if (!composing) {
@@ -467,8 +470,10 @@
     const box = frame.getBoundingClientRect();
     const top = box.top + rowTops[where.row - 1], bottom = box.top + rowTops[where.row];
     const visibleTop = view.offsetTop, visibleBottom = view.offsetTop + view.height - keyRow.offsetHeight;
-    if (bottom > visibleBottom) window.scrollBy(0, bottom - visibleBottom);
-    else if (top < visibleTop) window.scrollBy(0, top - visibleTop);
+    // The body scrolls, not the window (whose overflow is hidden, as a
+    // phone would widen a window to what overflows it).
+    if (bottom > visibleBottom) document.body.scrollBy(0, bottom - visibleBottom);
+    else if (top < visibleTop) document.body.scrollBy(0, top - visibleTop);
   }
   if (window.visualViewport) {
     window.visualViewport.addEventListener('resize', () => { fit(); keepCursorInView(); });

@@ -220,6 +220,60 @@ describe('touch and input methods', () => {
     assert.equal(await page.evaluate(() => zantoPage.status), 0);
   }));
 
+  // An input method's window and a phone's caret come up at the edit field,
+  // and a phone scrolls the page to it: it must be the cursor's cell.
+  test('the edit field stands on the cursor\'s cell at every entry, the screen in its place', async () => {
+    for (const options of [{ viewport: { width: 1280, height: 800 } }, phone]) {
+      await withPage(options, async (page) => {
+        const where = () => page.evaluate(() => {
+          const field = document.getElementById('keys').getBoundingClientRect();
+          const box = document.getElementById('screen').getBoundingClientRect();
+          const { row, column } = zantoPage.cursor;
+          const cell = { x: box.x + (column - 1) * box.width / 80, width: box.width / 80 };
+          return { field: field.toJSON(), cell, screenX: box.x, row, overflow: document.body.scrollWidth - innerWidth };
+        });
+        for (const keys of [[], ['\r', '.5\r', '150\r', 'Y', '\r', '2800\r', 'C', 'Z'], ['1234567']]) {
+          await type(page, keys);
+          const { field, cell, screenX, row, overflow } = await where();
+          const at = `${options.viewport.width} wide, row ${row}`;
+          assert.ok(Math.abs(field.x - cell.x) < 1 && field.width <= cell.width + 0.5, `${at}: ${JSON.stringify([field, cell])}`);
+          assert.ok(screenX > -0.5 && overflow <= 0, `${at}: the screen at ${screenX}, ${overflow} px too wide`);
+        }
+      });
+    }
+  });
+
+  test('on its side the page scrolls to the cursor\'s row, above the key row, and to the end bar', () =>
+    withPage({ ...phone, viewport: { width: 844, height: 390 } }, async (page) => {
+      const inView = () => page.evaluate(() => {
+        const row = document.querySelectorAll('.row')[zantoPage.cursor.row - 1].getBoundingClientRect();
+        const keys = document.getElementById('keyrow').getBoundingClientRect();
+        return row.top >= -0.5 && row.bottom <= keys.top + 0.5 ? '' : `row ${zantoPage.cursor.row} at ${row.top}`;
+      });
+      for (const keys of ['\r', '.5\r', '150\r', 'Y', '\r', '2800\r', 'C', 'Z']) {
+        await type(page, [keys]);
+        assert.equal(await inView(), '', JSON.stringify(keys));
+      }
+      await page.tap('#keyrow [data-key=c]');
+      await idle(page);
+      const bar = await page.locator('#ended').boundingBox();
+      assert.ok(bar.y >= 0 && bar.y + bar.height <= 391, `the end bar at ${bar.y}`);
+    }));
+
+  test('each key row label fits its button on one line, on a small phone too', async () => {
+    for (const width of [320, 360, 390]) {
+      await withPage({ ...phone, viewport: { width, height: 700 } }, async (page) => {
+        const faults = await page.$$eval('#keyrow button', (buttons) => buttons.map((button) => {
+          const text = document.createRange();
+          text.selectNodeContents(button);
+          const box = text.getBoundingClientRect(), line = parseFloat(getComputedStyle(button).fontSize) * 1.5;
+          return box.width <= button.clientWidth && box.height <= line ? '' : `${button.textContent} ${box.width} x ${box.height}`;
+        }).filter((fault) => fault !== ''));
+        assert.deepEqual(faults, [], `${width} wide`);
+      });
+    }
+  });
+
   test('upright the screen stands at the top at full width, the key row under it', () =>
     withPage(phone, async (page) => {
       const screenBox = await page.locator('#screen').boundingBox();
@@ -260,6 +314,94 @@ describe('the screen', () => {
       }
     }
   });
+});
+
+describe('the screen, drawn', () => {
+  // The brightest pixel of each stretch [left, right] of a pixel row y, from
+  // a screenshot drawn into a canvas of the page.
+  async function brightness(page, points) {
+    const png = (await page.screenshot({ scale: 'device' })).toString('base64');
+    return page.evaluate(async ([data, points]) => {
+      const image = new Image();
+      image.src = 'data:image/png;base64,' + data;
+      await image.decode();
+      const canvas = document.createElement('canvas');
+      canvas.width = image.width;
+      canvas.height = image.height;
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      const pixels = context.getImageData(0, 0, image.width, image.height).data;
+      const at = (x, y) => pixels[(y * image.width + x) * 4];
+      return points.map(([left, right, y]) => {
+        let most = 0;
+        for (let x = left; x <= right; x++) most = Math.max(most, at(x, y));
+        return most;
+      });
+    }, [png, points]);
+  }
+
+  // A box's vertical side is one unbroken line from the row of its top
+  // corner through the row of its bottom one, where the rows' heights are
+  // rounded to device pixels and its glyphs' ends are not.
+  test('a box\'s sides are unbroken lines across rows, at any size and zoom', async () => {
+    for (const [width, height, deviceScaleFactor] of [[1366, 768, 1], [1280, 800, 1], [1280, 800, 1.25],
+      [1000, 613, 1], [390, 844, 3], [412, 915, 2.625]]) {
+      await withPage({ viewport: { width, height }, deviceScaleFactor }, async (page) => {
+        await type(page, [...workedExample, 'Q']);
+        assert.match((await screenRows(page))[1], /^│ {2}Thanks for trying ZANTO LITE! {3}│/);
+        const sides = await page.evaluate(() => {
+          const box = document.getElementById('screen').getBoundingClientRect();
+          const rows = [...document.querySelectorAll('.row')].map((row) => row.getBoundingClientRect());
+          const cell = box.width / 80, ratio = devicePixelRatio;
+          return [0, 35].map((column) => {
+            // The middle half of the cell, where its vertical line is.
+            const left = Math.round((box.x + (column + 0.25) * cell) * ratio);
+            const right = Math.round((box.x + (column + 0.75) * cell) * ratio);
+            const points = [];
+            // Across both meetings of rows, short of the corners' bends.
+            const top = Math.ceil((rows[1].top - rows[0].height / 4) * ratio);
+            const bottom = Math.floor((rows[2].top + rows[2].height / 4) * ratio);
+            for (let y = top; y <= bottom; y++) points.push([left, right, y]);
+            return points;
+          });
+        });
+        for (const points of sides) {
+          const dark = (await brightness(page, points)).map((value, i) => [points[i][2], value])
+            .filter(([, value]) => value < 128);
+          assert.deepEqual(dark, [], `${width} x ${height} at ${deviceScaleFactor}, x ${points[0][0]}`);
+        }
+      });
+    }
+  });
+});
+
+describe('the browser\'s own print', () => {
+  // Ctrl+P is the browser's: it prints the page, which is the screen as it
+  // stands, on the paper's width and in black on white.
+  test('prints the screen whole, on one page, black on white, without the foot line', () =>
+    withPage({ viewport: { width: 1280, height: 800 } }, async (page) => {
+      await type(page, workedExample);
+      await page.emulateMedia({ media: 'print' });
+      const faults = await page.evaluate(() => {
+        const found = [];
+        const screen = document.querySelector('.row').getBoundingClientRect();
+        // A4 at 96 px to the inch less a centimetre on each side.
+        if (screen.width > 794 - 2 * 38) found.push(`the screen is ${screen.width} px wide`);
+        for (const span of document.querySelectorAll('.row > span')) {
+          const style = getComputedStyle(span);
+          const [r, g, b] = style.color.match(/\d+/g).map(Number);
+          if (0.3 * r + 0.59 * g + 0.11 * b > 100) found.push(`"${span.textContent.trim()}" in ${style.color}`);
+          if (style.backgroundColor !== 'rgba(0, 0, 0, 0)') found.push(`"${span.textContent.trim()}" on ${style.backgroundColor}`);
+        }
+        for (const id of ['foot', 'keyrow', 'cursor']) {
+          if (getComputedStyle(document.getElementById(id)).display !== 'none') found.push(`#${id} printed`);
+        }
+        return found;
+      });
+      assert.deepEqual(faults, []);
+      const pdf = (await page.pdf({ format: 'A4' })).toString('latin1');
+      assert.equal(pdf.match(/\/Type\s*\/Page\b/g).length, 1, 'one page');
+    }));
 });
 
 describe('the end of a run and screen readers', () => {
