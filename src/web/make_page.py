@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Builds the one self-contained page (the template with the style sheet, the
-font in base64, the page script and the compiled program put in) and the
-folder for a web server: the same page as index.html with its app manifest,
-its icons and the worker that keeps it for use offline."""
+font in base64, the page script, and the compiled program's script and its
+code in base64 put in) and the folder for a web server: the same page as
+index.html with its app manifest, its icons and the worker that keeps it for
+use offline."""
 import base64
 import hashlib
 import json
@@ -119,7 +120,7 @@ def write(path, data):
 
 
 def main():
-    template_path, css, page_js, program_js, font, out, site = sys.argv[1:8]
+    template_path, css, page_js, program_js, wasm, font, out, site = sys.argv[1:9]
     with open(template_path, encoding="utf-8") as f:
         template = f.read()
     parts = {
@@ -128,6 +129,7 @@ def main():
         "@FONT@": base64.b64encode(open(font, "rb").read()).decode("ascii"),
         "@PAGE@": script(open(page_js, encoding="utf-8").read()),
         "@PROGRAM@": script(open(program_js, encoding="utf-8").read()),
+        "@WASM@": base64.b64encode(open(wasm, "rb").read()).decode("ascii"),
     }
     write(out, build_page(template, parts))
 

@@ -74,7 +74,14 @@
       page.presents++;
       if (page.titleDrawn === null) {
         page.titleDrawn = -1;
-        afterPaint(() => { page.titleDrawn = performance.now(); });
+        afterPaint(() => {
+          page.titleDrawn = performance.now();
+          // Focusing lays the page out, cheaply once the first frame has.
+          // Keys typed before reach the document's handler all the same.
+          keysField.focus({ preventScroll: true });
+          // A resize before the first fit came before its handler.
+          if (window.innerWidth !== firstView.width || window.innerHeight !== firstView.height) fit();
+        });
       }
       if (keyTime !== null) {
         // The page's own work for the key, then the wait for the frame that shows it.
@@ -434,10 +441,10 @@
   // row under it, and the page scrolls. Each row is whole device pixels high.
   const touch = matchMedia('(pointer: coarse)').matches;
   if (touch) document.body.classList.add('touch');
-  function fit() {
-    // Read without a layout: the foot line and the key row have fixed heights.
-    const width = window.innerWidth;
-    const height = window.innerHeight;
+  // The foot line and the key row have fixed heights: only the window's size
+  // is read, the first time as the page's head read it, without a layout.
+  const firstView = window.zantoFirstView || { width: window.innerWidth, height: window.innerHeight };
+  function fit(width = window.innerWidth, height = window.innerHeight) {
     const below = FOOT_HEIGHT + (touch ? KEY_ROW_HEIGHT : 0);
     const byWidth = width / (COLUMNS * ADVANCE);
     const byHeight = (height - below) / (ROWS * LINE);
@@ -454,8 +461,8 @@
     }
     placeCursor();
   }
-  fit();
-  window.addEventListener('resize', fit);
+  fit(firstView.width, firstView.height);
+  window.addEventListener('resize', () => fit());
   // A change of zoom changes the device pixel ratio, with or without a resize.
   const watchRatio = () => {
     matchMedia('(resolution: ' + window.devicePixelRatio + 'dppx)')
@@ -482,19 +489,24 @@
   const presentNow = page.present;
   page.present = (...args) => { presentNow(...args); keepCursorInView(); };
 
-  keysField.focus({ preventScroll: true });
-
   // Served from a web server the page is an installable app that opens
-  // offline: its worker keeps the files.
+  // offline: its worker keeps the files. It is registered once the page has
+  // loaded, so that its start does not compete with the first screen.
   if (document.querySelector('link[rel=manifest]') && 'serviceWorker' in navigator && window.isSecureContext) {
-    navigator.serviceWorker.register('sw.js').catch(() => {});
+    window.addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));
   }
 })();
 
-// The program's own settings: it prints nothing to the console, and its
-// runtime errors end the run like the terminal build's internal error.
+// The program's own settings: it prints nothing to the console, its
+// runtime errors end the run like the terminal build's internal error, and
+// its code is the one compiled since the page's head.
 var Module = {
   print() {},
   printErr() {},
   onAbort() { zantoPage.ended(70); },
+  instantiateWasm(imports, receive) {
+    zantoCode.then((code) => WebAssembly.instantiate(code, imports))
+      .then((instance) => receive(instance), () => zantoPage.ended(70));
+    return {};
+  },
 };
