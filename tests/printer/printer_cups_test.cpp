@@ -373,6 +373,55 @@ TEST_F(Spooler, DriverlessQueuesKeepEveryLineOfTheTableOnOneLine) {
   }
 }
 
+// The PDF writer (printer-driver-cups-pdf) makes each job a PDF file. It
+// reads its settings only from /etc/cups, so its own spooler sees a
+// directory of the test's there, which sends the files to the test.
+TEST(PdfWriterQueue, EveryLineOfTheTableIsOneLineOnItsPdf) {
+  const std::string cupsd = PrivateSpooler::findCupsd();
+  if (cupsd.empty() || ::access(kPdfWriterBackend, X_OK) != 0 ||
+      ::access(kPdfWriterDriver, R_OK) != 0 || ::access("/usr/bin/unshare", X_OK) != 0)
+    GTEST_SKIP() << "cupsd or the PDF writer (printer-driver-cups-pdf) not installed";
+  const ScratchDir scratch;
+  const std::string etc = scratch.file("etc-cups"), out = scratch.file("pdf");
+  std::filesystem::create_directories(etc);
+  std::filesystem::create_directories(out);
+  std::ofstream(etc + "/cups-pdf.conf")
+      << "Out " << out << "\nAnonDirName " << out << "\nSpool " << scratch.file("spool") << "\nLog "
+      << scratch.file("log") << "\nGrp lp\n";
+  const Listener unused;
+  const PrivateSpooler writer(cupsd, unused.port(), etc);
+  ASSERT_TRUE(writer.waitUntilAnswering()) << writer.log();
+  const std::string table = workedExampleBytes();
+  const int lines = nonEmptyLines(printedText(table));
+  struct Case {
+    const char* queue;
+    const char* size;
+    int width, height;  // the sheet, in points; the driver declares no margins
+    const char* cpi;
+  };
+  const Case cases[] = {
+      {"writer-a4", "A4", 595, 842, "12"},
+      {"writer-letter", "Letter", 612, 792, "10"},
+  };
+  std::vector<std::string> taken;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.queue);
+    ASSERT_TRUE(writer.addQueue(c.queue, "cups-pdf:/",
+                                std::string("-P ") + kPdfWriterDriver + " -o PageSize=" + c.size))
+        << writer.log();
+    CupsOptions options;
+    options.queue = c.queue;
+    options.showMs = 0;
+    Printer cups = makeCupsPrinter(options);
+    ASSERT_TRUE(print(cups, table)) << cupsLastErrorString();
+    EXPECT_EQ(writer.jobAttribute(writer.lastJobId(), "cpi"), c.cpi);
+    const std::optional<std::string> pdf = nextWholeFile(out, taken, std::chrono::seconds(60));
+    ASSERT_TRUE(pdf.has_value()) << writer.log() << fileContents(scratch.file("log/cups-pdf_log"));
+    EXPECT_EQ(pdfPageCount(*pdf), 1);
+    expectWholeLinesInside(pdfFirstPageInk(*pdf), {c.width, c.height}, lines, 18, 18);
+  }
+}
+
 // The generic PWG raster driver declares borderless pages; its raster is not
 // read back here, the layout the job carried is.
 TEST_F(Spooler, RasterQueueDeclaringNoMarginsGetsAQuarterInch) {

@@ -430,23 +430,28 @@ bool DriverlessPrinter::waitUntilAnswering() const {
 }
 
 std::optional<std::string> DriverlessPrinter::nextDocument(std::chrono::seconds wait) {
+  return nextWholeFile(scratch_.file("spool"), taken_, wait);
+}
+
+std::optional<std::string> nextWholeFile(const std::string& dir, std::vector<std::string>& taken,
+                                         std::chrono::seconds wait) {
   const auto until = std::chrono::steady_clock::now() + wait;
   std::string found;
   std::uintmax_t size = 0;
   while (std::chrono::steady_clock::now() < until) {
     std::error_code error;
-    for (const auto& entry : fs::recursive_directory_iterator(scratch_.file("spool"), error)) {
+    for (const auto& entry : fs::recursive_directory_iterator(dir, error)) {
       const std::string path = entry.path().string();
-      // A .prn file is what the printer's command wrote, not the document.
+      // A .prn file is what a printer's command wrote, not the document.
       if (found.empty() && entry.is_regular_file() && !path.ends_with(".prn") &&
-          std::find(taken_.begin(), taken_.end(), path) == taken_.end())
+          std::find(taken.begin(), taken.end(), path) == taken.end())
         found = path;
     }
     // Whole once it has stopped growing.
     if (!found.empty()) {
       const std::uintmax_t now = fs::file_size(found, error);
       if (now != 0 && now == size) {
-        taken_.push_back(found);
+        taken.push_back(found);
         return fileContents(found);
       }
       size = now;

@@ -136,6 +136,11 @@ class DriverlessPrinter {
   std::vector<std::string> taken_;
 };
 
+// The next file under the directory not among those taken, once it has
+// stopped growing; it is added to those taken.
+std::optional<std::string> nextWholeFile(const std::string& dir, std::vector<std::string>& taken,
+                                         std::chrono::seconds wait);
+
 // A loopback proxy in front of the server. On every connection it passes the
 // client's requests and their answers up to Create-Job, then passes nothing
 // more: a server that stops answering after it made the job. Every new
