@@ -37,6 +37,7 @@ struct CupsLibrary {
   decltype(&::ippGetCount) ippGetCount;
   decltype(&::ippGetString) ippGetString;
   decltype(&::ippGetInteger) ippGetInteger;
+  decltype(&::ippGetCollection) ippGetCollection;
   decltype(&::ippFindAttribute) ippFindAttribute;
   decltype(&::ippNewRequest) ippNewRequest;
   decltype(&::ippAddString) ippAddString;

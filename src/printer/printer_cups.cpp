@@ -99,6 +99,29 @@ std::vector<std::string> documentFormats(const CupsLibrary& lib, http_t* http, c
   return formats;
 }
 
+// The queue's default sheet by its size and margins. Some queues give their
+// default no name: a PDF writer set to Letter reports an empty one.
+std::optional<PageArea> defaultSheet(const CupsLibrary& lib, http_t* http, cups_dest_t* dest,
+                                     cups_dinfo_t* info) {
+  const auto collection = [&](ipp_attribute_t* attr) {
+    return attr != nullptr ? lib.ippGetCollection(attr, 0) : nullptr;
+  };
+  const auto number = [&](ipp_t* in, const char* name) {
+    ipp_attribute_t* attr = lib.ippFindAttribute(in, name, IPP_TAG_INTEGER);
+    return attr != nullptr ? std::max(0, lib.ippGetInteger(attr, 0)) : 0;
+  };
+  ipp_t* media = collection(lib.findDestDefault(http, dest, info, "media-col"));
+  ipp_t* size =
+      media != nullptr
+          ? collection(lib.ippFindAttribute(media, "media-size", IPP_TAG_BEGIN_COLLECTION))
+          : nullptr;
+  if (size == nullptr || number(size, "x-dimension") == 0 || number(size, "y-dimension") == 0)
+    return std::nullopt;
+  return PageArea{number(size, "x-dimension"),        number(size, "y-dimension"),
+                  number(media, "media-left-margin"), number(media, "media-right-margin"),
+                  number(media, "media-top-margin"),  number(media, "media-bottom-margin")};
+}
+
 // The page the job will be printed on: the one the user chose (media or
 // PageSize among the destination's options), else the queue's default.
 std::optional<PageArea> jobPage(const CupsLibrary& lib, http_t* http, cups_dest_t* dest,
@@ -109,8 +132,8 @@ std::optional<PageArea> jobPage(const CupsLibrary& lib, http_t* http, cups_dest_
   if (name == nullptr) {
     if (ipp_attribute_t* attr = lib.findDestDefault(http, dest, info, "media"))
       name = lib.ippGetString(attr, 0, nullptr);
+    if (name == nullptr || *name == '\0') return defaultSheet(lib, http, dest, info);
   }
-  if (name == nullptr) return std::nullopt;
   cups_size_t size{};
   const auto find = [&](const std::string& sizeName) {
     if (lib.getDestMediaByName(http, dest, info, sizeName.c_str(), CUPS_MEDIA_FLAGS_DEFAULT, &size))

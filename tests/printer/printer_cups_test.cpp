@@ -268,6 +268,19 @@ std::string workedExampleBytes() {
   return bytes + "\r\n\r\n\r\n";
 }
 
+// The sheet is the one wanted (width and height in points), it has as many
+// lines of text as the report, and no ink falls in the margins.
+void expectWholeLinesInside(const PageInk& ink, std::pair<int, int> sheet, int lines, int sides,
+                            int topBottom) {
+  EXPECT_NEAR(ink.width, sheet.first, 1);
+  EXPECT_NEAR(ink.height, sheet.second, 1);
+  EXPECT_EQ(ink.lines, lines);
+  EXPECT_GE(ink.left, sides);
+  EXPECT_GE(ink.right, sides);
+  EXPECT_GE(ink.top, topBottom);
+  EXPECT_GE(ink.bottom, topBottom);
+}
+
 TEST_F(Spooler, EveryLineOfTheTableIsOneLineInsideThePrintableArea) {
   ASSERT_NO_FATAL_FAILURE(needOfficeQueues());
   const std::string table = workedExampleBytes();
@@ -296,17 +309,116 @@ TEST_F(Spooler, EveryLineOfTheTableIsOneLineInsideThePrintableArea) {
     if (!c.postScript) {
       EXPECT_EQ(pdfPageCount(*page), 1);
     }
-    EXPECT_NEAR(ink.width, c.width, 1);
-    EXPECT_NEAR(ink.height, c.height, 1);
-    EXPECT_EQ(ink.lines, lines);
-    EXPECT_GE(ink.left, c.sides);
-    EXPECT_GE(ink.right, c.sides);
-    EXPECT_GE(ink.top, c.topBottom);
-    EXPECT_GE(ink.bottom, c.topBottom);
+    expectWholeLinesInside(ink, {c.width, c.height}, lines, c.sides, c.topBottom);
     if (c.queue == std::string_view("pdf-a4")) {
       const std::string png = std::string(ZANTO_BINARY_DIR) + "/printed-a4-page.png";
       EXPECT_TRUE(pdfFirstPageToPng(*page, png));
     }
+  }
+}
+
+// The Generic PDF driver with A4 as its default sheet, to give a driverless
+// printer an A4 sheet and its margins.
+std::string pdfDriverOnA4() {
+  std::ifstream in(kPdfDriver);
+  std::string ppd;
+  for (std::string line; std::getline(in, line);) {
+    for (const char* key : {"PageSize", "PageRegion", "ImageableArea", "PaperDimension"})
+      if (line.starts_with("*Default" + std::string(key) + ":"))
+        line = "*Default" + std::string(key) + ": A4";
+    ppd += line + "\n";
+  }
+  return ppd;
+}
+
+// A driverless queue has no driver of its own: CUPS asks the printer for its
+// sheet, margins and formats, and the text is laid out and made into the
+// printer's PDF or raster by the server's filters. What reaches the printer
+// is read back.
+TEST_F(Spooler, DriverlessQueuesKeepEveryLineOfTheTableOnOneLine) {
+  ASSERT_NO_FATAL_FAILURE(needOfficeQueues());
+  if (!DriverlessPrinter::installed())
+    GTEST_SKIP() << "ippeveprinter (cups-ipp-utils) or dbus-daemon not installed";
+  const std::string a4 = spooler->addFile("driverless-a4.ppd", pdfDriverOnA4(), 0644);
+  const std::string table = workedExampleBytes();
+  const int lines = nonEmptyLines(printedText(table));
+  struct Case {
+    const char* queue;
+    bool onA4;          // otherwise the printer's own Letter sheet with quarter-inch margins
+    bool raster;        // what reaches it: a PWG raster, otherwise a PDF
+    int width, height;  // the sheet, in points
+    int sides, topBottom;
+    const char* cpi;
+  };
+  const Case cases[] = {
+      {"everywhere-letter", false, true, 612, 792, 18, 18, "10"},
+      {"everywhere-a4", true, false, 595, 842, 18, 36, "12"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.queue);
+    DriverlessPrinter printer(c.onA4 ? a4 : "");
+    ASSERT_TRUE(printer.waitUntilAnswering()) << printer.log();
+    ASSERT_TRUE(spooler->addQueue(c.queue, printer.uri(), "-m everywhere")) << spooler->log();
+    Printer cups = makeCupsPrinter(queue(c.queue));
+    ASSERT_TRUE(print(cups, table)) << cupsLastErrorString();
+    const int job = spooler->lastJobId();
+    EXPECT_EQ(spooler->jobAttribute(job, "cpi"), c.cpi);
+    EXPECT_EQ(spooler->jobAttribute(job, "page-left"), std::to_string(c.sides));
+    EXPECT_EQ(spooler->jobAttribute(job, "page-top"), std::to_string(c.topBottom));
+    const std::optional<std::string> page = printer.nextDocument(std::chrono::seconds(60));
+    ASSERT_TRUE(page.has_value()) << spooler->log() << printer.log();
+    const PageInk ink = c.raster ? pwgRasterFirstPageInk(*page) : pdfFirstPageInk(*page);
+    ASSERT_GE(ink.lines, 0) << "not a page: " << page->substr(0, 8);
+    expectWholeLinesInside(ink, {c.width, c.height}, lines, c.sides, c.topBottom);
+  }
+}
+
+// The PDF writer (printer-driver-cups-pdf) makes each job a PDF file. It
+// reads its settings only from /etc/cups, so its own spooler sees a
+// directory of the test's there, which sends the files to the test.
+TEST(PdfWriterQueue, EveryLineOfTheTableIsOneLineOnItsPdf) {
+  const std::string cupsd = PrivateSpooler::findCupsd();
+  if (cupsd.empty() || ::access(kPdfWriterBackend, X_OK) != 0 ||
+      ::access(kPdfWriterDriver, R_OK) != 0 || ::access("/usr/bin/unshare", X_OK) != 0)
+    GTEST_SKIP() << "cupsd or the PDF writer (printer-driver-cups-pdf) not installed";
+  const ScratchDir scratch;
+  const std::string etc = scratch.file("etc-cups"), out = scratch.file("pdf");
+  std::filesystem::create_directories(etc);
+  std::filesystem::create_directories(out);
+  std::ofstream(etc + "/cups-pdf.conf")
+      << "Out " << out << "\nAnonDirName " << out << "\nSpool " << scratch.file("spool") << "\nLog "
+      << scratch.file("log") << "\nGrp lp\n";
+  const Listener unused;
+  const PrivateSpooler writer(cupsd, unused.port(), etc);
+  ASSERT_TRUE(writer.waitUntilAnswering()) << writer.log();
+  const std::string table = workedExampleBytes();
+  const int lines = nonEmptyLines(printedText(table));
+  struct Case {
+    const char* queue;
+    const char* size;
+    int width, height;  // the sheet, in points; the driver declares no margins
+    const char* cpi;
+  };
+  const Case cases[] = {
+      {"writer-a4", "A4", 595, 842, "12"},
+      {"writer-letter", "Letter", 612, 792, "10"},
+  };
+  std::vector<std::string> taken;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.queue);
+    ASSERT_TRUE(writer.addQueue(c.queue, "cups-pdf:/",
+                                std::string("-P ") + kPdfWriterDriver + " -o PageSize=" + c.size))
+        << writer.log();
+    CupsOptions options;
+    options.queue = c.queue;
+    options.showMs = 0;
+    Printer cups = makeCupsPrinter(options);
+    ASSERT_TRUE(print(cups, table)) << cupsLastErrorString();
+    EXPECT_EQ(writer.jobAttribute(writer.lastJobId(), "cpi"), c.cpi);
+    const std::optional<std::string> pdf = nextWholeFile(out, taken, std::chrono::seconds(60));
+    ASSERT_TRUE(pdf.has_value()) << writer.log() << fileContents(scratch.file("log/cups-pdf_log"));
+    EXPECT_EQ(pdfPageCount(*pdf), 1);
+    expectWholeLinesInside(pdfFirstPageInk(*pdf), {c.width, c.height}, lines, 18, 18);
   }
 }
 

@@ -91,38 +91,70 @@ void Listener::run() {
   }
 }
 
+namespace {
+
+// Starts argv[0] with its output and errors in the log file, and with the
+// environment's variables plus those given; -1 when it could not start.
+pid_t spawnLogged(const std::vector<std::string>& argv, const std::string& log,
+                  const std::vector<std::string>& extraEnvironment = {}) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  std::vector<char*> environment;
+  for (char** variable = environ; *variable != nullptr; ++variable)
+    environment.push_back(*variable);
+  for (const std::string& variable : extraEnvironment)
+    environment.push_back(const_cast<char*>(variable.c_str()));
+  environment.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environment.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// Asks a child to end, and makes it end if it has not within 3 s.
+void stopChild(pid_t pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  for (int i = 0; i < 300 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (::waitpid(pid, &status, WNOHANG) == 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
+}
+
+}  // namespace
+
 std::string PrivateSpooler::findCupsd() {
   for (const char* path : {"/usr/sbin/cupsd", "/usr/local/sbin/cupsd", "/sbin/cupsd"})
     if (::access(path, X_OK) == 0) return path;
   return {};
 }
 
-PrivateSpooler::PrivateSpooler(const std::string& cupsd, int rawPort) : dir_(scratch_.path()) {
+PrivateSpooler::PrivateSpooler(const std::string& cupsd, int rawPort, const std::string& etcCups)
+    : dir_(scratch_.path()) {
   port_ = freeLoopbackPort();
   writeConfiguration(rawPort);
   const std::string conf = dir_ + "/cupsd.conf";
   const std::string files = dir_ + "/cups-files.conf";
-  const std::string log = dir_ + "/log/cupsd.out";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  const char* argv[] = {cupsd.c_str(), "-f", "-c", conf.c_str(), "-s", files.c_str(), nullptr};
-  if (posix_spawn(&pid_, cupsd.c_str(), &actions, nullptr, const_cast<char**>(argv), environ) != 0)
-    pid_ = -1;
-  posix_spawn_file_actions_destroy(&actions);
+  std::vector<std::string> argv = {cupsd, "-f", "-c", conf, "-s", files};
+  if (!etcCups.empty()) {
+    // A mount namespace of the server's own, where the directory stands in
+    // for /etc/cups; the machine's /etc/cups is not touched.
+    argv.insert(argv.begin(), {"/usr/bin/unshare", "-m", "--propagation", "private", "/bin/sh",
+                               "-c", "mount --bind \"$0\" /etc/cups && exec \"$@\"", etcCups});
+  }
+  pid_ = spawnLogged(argv, dir_ + "/log/cupsd.out");
 }
 
 PrivateSpooler::~PrivateSpooler() {
-  if (pid_ <= 0) return;
-  ::kill(pid_, SIGTERM);
-  int status = 0;
-  for (int i = 0; i < 300 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  if (::waitpid(pid_, &status, WNOHANG) == 0) {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, &status, 0);
-  }
+  stopChild(pid_);
 }
 
 bool PrivateSpooler::waitUntilAnswering() const {
@@ -147,6 +179,27 @@ bool PrivateSpooler::addDriverQueue(const std::string& name, const std::string& 
                               (queueOptions.empty() ? "" : " -o " + queueOptions) +
                               " >/dev/null 2>&1";
   return std::system(command.c_str()) == 0;
+}
+
+bool PrivateSpooler::addQueue(const std::string& name, const std::string& deviceUri,
+                              const std::string& driverArguments) const {
+  const std::string command = "lpadmin -h " + server() + " -p " + name + " -E -v " + deviceUri +
+                              " " + driverArguments + " >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return false;
+  // A driverless queue's driver is made after lpadmin returns; until then the
+  // queue is a raw one.
+  for (int i = 0; i < 100; ++i) {
+    std::string model;
+    if (cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.c_str(), nullptr)) {
+      if (const char* value =
+              cupsGetOption("printer-make-and-model", dest->num_options, dest->options))
+        model = value;
+      cupsFreeDests(1, dest);
+    }
+    if (!model.empty() && model != "Local Raw Printer") return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
 }
 
 std::string PrivateSpooler::addFile(const std::string& name, const std::string& contents,
@@ -308,6 +361,106 @@ void PrivateSpooler::writeConfiguration(int rawPort) {
   }
 }
 
+namespace {
+
+constexpr const char* kDriverlessPrinter = "/usr/sbin/ippeveprinter";
+
+bool answersOnLoopback(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  const bool answers = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return answers;
+}
+
+}  // namespace
+
+bool DriverlessPrinter::installed() {
+  return ::access(kDriverlessPrinter, X_OK) == 0 && ::access("/usr/bin/dbus-daemon", X_OK) == 0;
+}
+
+DriverlessPrinter::DriverlessPrinter(const std::string& ppd) : port_(freeLoopbackPort()) {
+  // With advertising off it still will not start without a message bus to
+  // reach DNS-SD through: it gets a bus of its own, which nothing else uses.
+  const std::string bus = scratch_.file("bus");
+  std::ofstream(scratch_.file("bus.conf"))
+      << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+         " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+         "<busconfig>\n  <type>system</type>\n  <listen>unix:path="
+      << bus
+      << "</listen>\n  <auth>EXTERNAL</auth>\n  <policy context=\"default\">\n"
+         "    <allow user=\"*\"/>\n    <allow own=\"*\"/>\n"
+         "    <allow send_type=\"method_call\"/>\n"
+         "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+         "    <allow eavesdrop=\"true\"/>\n  </policy>\n</busconfig>\n";
+  busPid_ = spawnLogged(
+      {"/usr/bin/dbus-daemon", "--nofork", "--config-file=" + scratch_.file("bus.conf")},
+      scratch_.file("bus.log"));
+  for (int i = 0; i < 100 && ::access(bus.c_str(), F_OK) != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const std::string spool = scratch_.file("spool");
+  fs::create_directories(spool);
+  std::vector<std::string> argv = {kDriverlessPrinter,    "-r", "off", "-n", "localhost", "-p",
+                                   std::to_string(port_), "-d", spool, "-k"};
+  // A printer made from a PPD runs a command for each document; keeping it
+  // is all that is wanted here.
+  const std::vector<std::string> attributes =
+      ppd.empty() ? std::vector<std::string>{"-f", "image/pwg-raster"}
+                  : std::vector<std::string>{"-P", ppd, "-c", "/bin/true"};
+  argv.insert(argv.end(), attributes.begin(), attributes.end());
+  argv.push_back("driverless");
+  pid_ =
+      spawnLogged(argv, scratch_.file("printer.log"), {"DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + bus});
+}
+
+DriverlessPrinter::~DriverlessPrinter() {
+  stopChild(pid_);
+  stopChild(busPid_);
+}
+
+bool DriverlessPrinter::waitUntilAnswering() const {
+  for (int i = 0; i < 100; ++i) {
+    if (answersOnLoopback(port_)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+std::optional<std::string> DriverlessPrinter::nextDocument(std::chrono::seconds wait) {
+  return nextWholeFile(scratch_.file("spool"), taken_, wait);
+}
+
+std::optional<std::string> nextWholeFile(const std::string& dir, std::vector<std::string>& taken,
+                                         std::chrono::seconds wait) {
+  const auto until = std::chrono::steady_clock::now() + wait;
+  std::string found;
+  std::uintmax_t size = 0;
+  while (std::chrono::steady_clock::now() < until) {
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(dir, error)) {
+      const std::string path = entry.path().string();
+      // A .prn file is what a printer's command wrote, not the document.
+      if (found.empty() && entry.is_regular_file() && !path.ends_with(".prn") &&
+          std::find(taken.begin(), taken.end(), path) == taken.end())
+        found = path;
+    }
+    // Whole once it has stopped growing.
+    if (!found.empty()) {
+      const std::uintmax_t now = fs::file_size(found, error);
+      if (now != 0 && now == size) {
+        taken.push_back(found);
+        return fileContents(found);
+      }
+      size = now;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  return {};
+}
+
 StallingProxy::StallingProxy(int serverPort)
     : serverPort_(serverPort), fd_(listenOnLoopback(8)), thread_([this] { run(); }) {}
 
@@ -404,9 +557,10 @@ namespace {
 
 constexpr int kDotsPerInch = 150;
 
-// The page's ink from a grey map (P5), in points. A line is a run of rows with
-// ink; two thin runs close together are the two bars of a rule of "=".
-PageInk inkOf(const std::string& pgm) {
+// The page's ink from a grey map (P5) of so many dots an inch, in points. A
+// line is a run of rows with ink; two thin runs close together are the two
+// bars of a rule of "=".
+PageInk inkOf(const std::string& pgm, int dotsPerInch = kDotsPerInch) {
   PageInk ink;
   int width = 0, height = 0, maxValue = 0, consumed = 0;
   if (std::sscanf(pgm.c_str(), "P5 %d %d %d%n", &width, &height, &maxValue, &consumed) != 3 ||
@@ -415,8 +569,8 @@ PageInk inkOf(const std::string& pgm) {
   const std::size_t start = static_cast<std::size_t>(consumed) + 1;
   const auto w = static_cast<std::size_t>(width);
   if (pgm.size() < start + w * static_cast<std::size_t>(height)) return ink;
-  const auto points = [](int dots) { return dots * 72 / kDotsPerInch; };
-  constexpr int kThin = 2 * kDotsPerInch / 72;  // two points
+  const auto points = [dotsPerInch](int dots) { return dots * 72 / dotsPerInch; };
+  const int kThin = 2 * dotsPerInch / 72;  // two points
   int first = -1, last = -1, leftmost = width, rightmost = -1;
   int runStart = -1, lastRunHeight = kThin, lastRunEnd = -kThin * 2;
   ink.lines = 0;
@@ -485,6 +639,76 @@ PageInk postScriptFirstPageInk(const std::string& ps) {
                       .c_str()) != 0)
     return {};
   return pdfFirstPageInk(fileContents(out));
+}
+
+namespace {
+
+std::uint32_t bigEndian(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i)
+    value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+}  // namespace
+
+PageInk pwgRasterFirstPageInk(const std::string& raster) {
+  // The sync word, then each page's header (resolution, size and pixel
+  // layout at fixed places) and its lines, run-length coded.
+  constexpr std::size_t kHeader = 1796;
+  if (!raster.starts_with("RaS2") || raster.size() < 4 + kHeader) return {};
+  const std::size_t header = 4;
+  const auto dpi = static_cast<int>(bigEndian(raster, header + 276));
+  const std::size_t width = bigEndian(raster, header + 372);
+  const std::size_t height = bigEndian(raster, header + 376);
+  const std::size_t bitsPerPixel = bigEndian(raster, header + 388);
+  const std::size_t bytesPerLine = bigEndian(raster, header + 392);
+  const bool blackOnes = bigEndian(raster, header + 400) == 3;  // the "black" space: 1 is ink
+  const std::size_t pixelBytes = std::max<std::size_t>(1, bitsPerPixel / 8);
+  if (dpi <= 0 || width == 0 || bytesPerLine < width * bitsPerPixel / 8) return {};
+  const std::string head = "P5 " + std::to_string(width) + " " + std::to_string(height) + " 255\n";
+  std::string pgm = head;
+  std::size_t at = header + kHeader;
+  std::string line(bytesPerLine, '\0');
+  for (std::size_t y = 0; y < height;) {
+    if (at >= raster.size()) return {};
+    const std::size_t repeat = static_cast<unsigned char>(raster[at++]) + 1u;
+    for (std::size_t filled = 0; filled < bytesPerLine;) {
+      if (at >= raster.size()) return {};
+      const unsigned control = static_cast<unsigned char>(raster[at++]);
+      if (control == 128) {  // the rest of the line is blank
+        std::fill(line.begin() + static_cast<std::ptrdiff_t>(filled), line.end(),
+                  blackOnes ? '\0' : '\xFF');
+        break;
+      }
+      const bool literal = control > 128;
+      const std::size_t count = (literal ? 257 - control : control + 1) * pixelBytes;
+      if (filled + count > bytesPerLine || at + (literal ? count : pixelBytes) > raster.size())
+        return {};
+      for (std::size_t i = 0; i < count; ++i)
+        line[filled + i] = raster[at + (literal ? i : i % pixelBytes)];
+      at += literal ? count : pixelBytes;
+      filled += count;
+    }
+    std::string grey(width, '\0');
+    for (std::size_t x = 0; x < width; ++x) {
+      unsigned value = 0;
+      if (bitsPerPixel == 1) {
+        const bool bit = (static_cast<unsigned char>(line[x / 8]) >> (7 - x % 8) & 1u) != 0;
+        value = bit == blackOnes ? 0 : 255;
+      } else {
+        // Grey, or red, green and blue averaged, each by its high byte.
+        const std::size_t colours = bitsPerPixel >= 24 ? 3 : 1;
+        for (std::size_t k = 0; k < colours; ++k)
+          value += static_cast<unsigned char>(line[x * pixelBytes + k * (pixelBytes / colours)]);
+        value /= static_cast<unsigned>(colours);
+        if (blackOnes) value = 255 - value;
+      }
+      grey[x] = static_cast<char>(value);
+    }
+    for (std::size_t i = 0; i < repeat && y < height; ++i, ++y) pgm += grey;
+  }
+  return inkOf(pgm, dpi);
 }
 
 bool pdfFirstPageToPng(const std::string& pdf, const std::string& pngPath) {

@@ -52,13 +52,18 @@ inline constexpr const char* kPdfDriver = "/usr/share/ppd/cupsfilters/Generic-PD
 inline constexpr const char* kPostScriptDriver = "drv:///sample.drv/generic.ppd";
 inline constexpr const char* kTextOnlyDriver = "drv:///cupsfilters.drv/textonly.ppd";
 inline constexpr const char* kPwgRasterDriver = "drv:///cupsfilters.drv/pwgrast.ppd";
+// The PDF writer queue of printer-driver-cups-pdf: its driver and backend.
+inline constexpr const char* kPdfWriterDriver = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
+inline constexpr const char* kPdfWriterBackend = "/usr/lib/cups/backend/cups-pdf";
 
 // Raw queues "table" (the default), "held" and "closed" print to one socket;
 // the driver queues "pdf" and "ps" each to their own. The server keeps every
 // job's document in its spool (keptDocument).
 class PrivateSpooler {
  public:
-  PrivateSpooler(const std::string& cupsd, int rawPort);
+  // With etcCups, the server and its filters and backends see that directory
+  // as /etc/cups (for backends that read their settings only from there).
+  PrivateSpooler(const std::string& cupsd, int rawPort, const std::string& etcCups = "");
   ~PrivateSpooler();
   PrivateSpooler(const PrivateSpooler&) = delete;
   PrivateSpooler& operator=(const PrivateSpooler&) = delete;
@@ -71,6 +76,11 @@ class PrivateSpooler {
   // Queue options (lpadmin -o) follow the device's port, as "PageSize=A4".
   bool addDriverQueue(const std::string& name, const std::string& driver, int devicePort,
                       const std::string& queueOptions = "") const;
+  // Adds a queue for any device, its driver given as lpadmin takes it, and
+  // waits until the driver is made. With "-m everywhere" (driverless) the
+  // server asks the printer what it takes and makes the driver from that.
+  bool addQueue(const std::string& name, const std::string& deviceUri,
+                const std::string& driverArguments) const;
   // A file of the server's own, readable to its filters (a filter must be
   // root's and in a directory only root may write).
   std::string addFile(const std::string& name, const std::string& contents, int mode) const;
@@ -98,6 +108,38 @@ class PrivateSpooler {
   int port_ = 0;
   pid_t pid_ = -1;
 };
+
+// A driverless printer of the tests' own: CUPS's IPP Everywhere printer
+// (ippeveprinter, of cups-ipp-utils) on a loopback port, not advertised,
+// keeping every document it receives. Without a PPD it is a raster printer
+// (PWG raster only) with its own sheet, Letter with quarter-inch margins; with
+// one it has the PPD's sheet, margins and formats, PDF among them.
+class DriverlessPrinter {
+ public:
+  explicit DriverlessPrinter(const std::string& ppd = "");
+  ~DriverlessPrinter();
+  DriverlessPrinter(const DriverlessPrinter&) = delete;
+  DriverlessPrinter& operator=(const DriverlessPrinter&) = delete;
+
+  static bool installed();
+  bool waitUntilAnswering() const;
+  std::string uri() const { return "ipp://127.0.0.1:" + std::to_string(port_) + "/ipp/print"; }
+  // The next document it kept, once it is whole.
+  std::optional<std::string> nextDocument(std::chrono::seconds wait);
+  std::string log() const { return fileContents(scratch_.file("printer.log")); }
+
+ private:
+  ScratchDir scratch_;
+  int port_;
+  pid_t busPid_ = -1;
+  pid_t pid_ = -1;
+  std::vector<std::string> taken_;
+};
+
+// The next file under the directory not among those taken, once it has
+// stopped growing; it is added to those taken.
+std::optional<std::string> nextWholeFile(const std::string& dir, std::vector<std::string>& taken,
+                                         std::chrono::seconds wait);
 
 // A loopback proxy in front of the server. On every connection it passes the
 // client's requests and their answers up to Create-Job, then passes nothing
@@ -137,6 +179,8 @@ struct PageInk {
 };
 PageInk pdfFirstPageInk(const std::string& pdf);
 PageInk postScriptFirstPageInk(const std::string& ps);
+// A PWG raster (a driverless printer's page) read at its own resolution.
+PageInk pwgRasterFirstPageInk(const std::string& raster);
 // The first page as a PNG file, to be looked at.
 bool pdfFirstPageToPng(const std::string& pdf, const std::string& pngPath);
 
