@@ -694,7 +694,8 @@ PageInk pwgRasterFirstPageInk(const std::string& raster) {
     for (std::size_t x = 0; x < width; ++x) {
       unsigned value = 0;
       if (bitsPerPixel == 1) {
-        const bool bit = (static_cast<unsigned char>(line[x / 8]) >> (7 - x % 8) & 1u) != 0;
+        const unsigned byte = static_cast<unsigned char>(line[x / 8]);
+        const bool bit = ((byte >> (7 - x % 8)) & 1u) != 0;
         value = bit == blackOnes ? 0 : 255;
       } else {
         // Grey, or red, green and blue averaged, each by its high byte.
