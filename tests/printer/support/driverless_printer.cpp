@@ -57,8 +57,8 @@ DriverlessPrinter::DriverlessPrinter(const std::string& ppd) : port_(freeLoopbac
   const std::string spool = scratch_.file("spool");
   fs::create_directories(spool);
   // -r off: not advertised; -k: keeps every document in the spool.
-  std::vector<std::string> argv = {driverlessPrinterProgram(), "-r", "off", "-n", "localhost",
-                                   "-p", std::to_string(port_), "-d", spool, "-k"};
+  std::vector<std::string> argv = {driverlessPrinterProgram(), "-r", "off", "-n", "localhost", "-p",
+                                   std::to_string(port_),      "-d", spool, "-k"};
   // A printer made from a PPD runs a command for each document; keeping it
   // is all that is wanted here.
   const std::vector<std::string> attributes =
