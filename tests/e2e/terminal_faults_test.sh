@@ -237,9 +237,10 @@ stop)
 stop_storm)
   # 1000 stop and continue pairs at an entry, the continue 0 to 1 ms after the
   # stop, while keys are typed: the program ends up running, not stopped, and
-  # the entry has every key.
+  # the entry has every key. Without the shell's job control, which would
+  # take the terminal at each stop that is really taken.
   start_shell
-  start_program
+  start_command "set +m; $program $work/report"
   wait_for "Identifier...........[Typical Firearm]"
   "$(dirname "$program")/signal_storm" "$pid" 1000 &
   storm_pid=$!
