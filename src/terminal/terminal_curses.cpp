@@ -247,7 +247,8 @@ void TerminalSession::State::setRawInput() {
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
-  keypad(stdscr, FALSE);
+  // Keypad transmit: some terminals send their terminfo key strings only then (st).
+  keypad(stdscr, TRUE);
   // Ctrl-C, Ctrl-S, Ctrl-Q, Ctrl-V and Ctrl-Z are keys; Enter stays CR.
   termios mode{};
   if (::tcgetattr(STDIN_FILENO, &mode) == 0) {
@@ -296,7 +297,8 @@ void TerminalSession::State::setUpColours() {
 }
 
 void TerminalSession::State::prepareCrashRestore() {
-  givingBack = withoutPadding(capability("sgr0") + capability("cnorm") + capability("rmcup"));
+  givingBack = withoutPadding(capability("sgr0") + capability("cnorm") + capability("rmkx") +
+                              capability("rmcup"));
   terminal_signals::setCrashRestore(original, givingBack);
   terminal_signals::prepareShapeReset(shapes.reset);
 }

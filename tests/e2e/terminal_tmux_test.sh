@@ -135,6 +135,9 @@ settings | signals)
     # a job that a signal killed, which would hide a missing restore.
     tm send-keys -t "$target" "clear; sh -c '$probe; echo rc=\$?; stty -g | cmp -s - $work/before && echo SETTINGS-KEPT-\$((6*7)) || echo SETTINGS-CHANGED'" Enter
     wait_for "Terminal probe ready"
+    # Keypad transmit while it runs: some terminals send their keys' terminfo strings only then.
+    [[ $(tm display -p -t "$target" '#{keypad_cursor_flag} #{keypad_flag}') == "1 1" ]] ||
+      fail "$how: keypad transmit is not on"
     tm send-keys -t "$target" i i  # the cursor is shown as a block: its shape must come back too
     wait_for "Key 2: ch=105"
     if [[ $check == settings ]]; then
@@ -144,8 +147,8 @@ settings | signals)
     fi
     wait_for -x "rc=$status" || echo "  (way out: $how)"
     wait_for "SETTINGS-KEPT-42" || echo "  (way out: $how)"
-    [[ $(tm display -p -t "$target" '#{alternate_on} #{cursor_flag}') == "0 1" ]] ||
-      fail "$how: alternate screen or hidden cursor left behind"
+    [[ $(tm display -p -t "$target" '#{alternate_on} #{cursor_flag} #{keypad_cursor_flag} #{keypad_flag}') == "0 1 0 0" ]] ||
+      fail "$how: alternate screen, hidden cursor or keypad transmit left behind"
   done
   if [[ $check == settings ]]; then
     tm send-keys -t "$target" "clear; $probe 2>$work/err; cat $work/err" Enter
