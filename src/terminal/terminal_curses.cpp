@@ -29,6 +29,7 @@
 #include "last_screen.h"
 #include "screen_view.h"
 #include "terminal.h"
+#include "terminal_answers.h"
 #include "terminal_keys.h"
 #include "terminal_restore.h"
 #include "terminal_traits.h"
@@ -65,6 +66,7 @@ std::string withoutPadding(std::string text) {
 // The ways a terminal can change the cursor's shape, best first.
 struct CursorShapes {
   std::string underline, block, reset;  // all empty: curses' normal and very visible cursor
+  bool byDecscusr = false;              // reset is left to what the terminal answers
 
   static CursorShapes find() {
     const std::string set = capability("Ss");
@@ -73,13 +75,23 @@ struct CursorShapes {
       // tiparm answers in one static buffer: each result is copied before the next call.
       std::string underline = set.empty() ? "\033[3 q" : tiparm(set.c_str(), kUnderlineShape);
       std::string block = set.empty() ? "\033[1 q" : tiparm(set.c_str(), kBlockShape);
-      // Shape 0 is the user's own cursor; terminfo's Se names a fixed shape.
-      return {underline, block, "\033[0 q"};
+      return {underline, block, {}, true};
     }
     if (term != nullptr && std::strncmp(term, "linux", 5) == 0) {
-      return {"\033[?2c", "\033[?4c", "\033[?0c"};  // the console's underline and lower half
+      return {"\033[?2c", "\033[?4c", "\033[?0c", false};  // the console's underline and lower half
     }
     return {};
+  }
+
+  // The shape the user had goes back: the one the terminal told, else the
+  // entry's Se. Shape 0 would be the terminal's own default, which is not
+  // always the user's (rxvt takes it as a blinking block): with neither, the
+  // shape is never changed.
+  void settle(std::optional<int> answered) {
+    if (!byDecscusr) return;
+    reset =
+        answered ? "\033[" + std::to_string(*answered) + " q" : withoutPadding(capability("Se"));
+    if (reset.empty()) *this = {};
   }
 };
 
@@ -112,6 +124,7 @@ struct TerminalSession::State : TerminalKeys::Input {
   UndoSteps undo;
   termios original{};
   bool utf8 = false;
+  bool wide = false;  // the terminal draws East Asian ambiguous-width glyphs in two cells
   ColourMode colours = ColourMode::none;
   CursorShapes shapes;
   bool shapeChanged = false;
@@ -120,6 +133,10 @@ struct TerminalSession::State : TerminalKeys::Input {
   // The screen's rows above the terminal's first row: 0, or 1 with 24 rows.
   int topRow = 0;
   KeyDecoder decoder{true};
+  std::deque<Key> ahead;  // taken from the decoder to see whether keys are waiting
+  // A screen presented but not drawn yet: keys were waiting, and they are
+  // acted on first, so that a paste costs one draw, not one a key.
+  bool drawPending = false;
   TerminalKeys keys;
   ScreenCells cells{};
   int cursorRow = 1, cursorColumn = 1;
@@ -140,6 +157,8 @@ struct TerminalSession::State : TerminalKeys::Input {
   std::string givingBack;  // sgr0, cnorm, rmcup
 
   std::string composeLastScreen() const;
+  // Whether the byte's Unicode glyph takes the one cell it must.
+  bool narrowUnicode(std::uint8_t byte) const { return utf8 && !(wide && ambiguousWidth(byte)); }
 
   // The undo steps use the members below undo, which would be gone before
   // undo's own destructor ran.
@@ -151,7 +170,7 @@ struct TerminalSession::State : TerminalKeys::Input {
   void setUpColours();
   void prepareCrashRestore();
   void handleEvents() override;
-  std::optional<Key> take(TerminalKeys::Duration now) override { return decoder.take(now); }
+  std::optional<Key> take(TerminalKeys::Duration now) override;
   std::optional<TerminalKeys::Duration> decideAt() const override { return decoder.decideAt(); }
   void waitForInput(std::optional<std::chrono::milliseconds> wait) override;
   void beep() override { ::beep(); }
@@ -170,6 +189,8 @@ struct TerminalSession::State : TerminalKeys::Input {
   short pairOf(const Attribute& attr) const;
   attr_t attributesOf(const Attribute& attr) const;
   void readInput();
+  bool keysWaiting();
+  void drawIfPending();
   void feedDecoder(char* bytes, std::size_t count, std::chrono::steady_clock::duration time);
   [[noreturn]] void terminalGone();
 };
@@ -216,7 +237,20 @@ void TerminalSession::State::takeOver() {
   undo.add([this] {
     if (!endedAway) lastScreen = composeLastScreen();
   });
-  if (!utf8) {
+  shapes = CursorShapes::find();
+  setRawInput();
+  // Asked before the first draw, which is the first to need the answers; not
+  // from the background, where the answers would go to the foreground's input.
+  if ((utf8 || shapes.byDecscusr) && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp()) {
+    TerminalAnswers answers = askTerminal(STDIN_FILENO, STDOUT_FILENO, utf8, shapes.byDecscusr);
+    wide = answers.wide;
+    shapes.settle(answers.shape);
+    feedDecoder(answers.typed.data(), answers.typed.size(),
+                std::chrono::steady_clock::now().time_since_epoch());
+  }
+  // Without UTF-8, or where °, ± and the box pieces take two cells, they come
+  // from the line-drawing set.
+  if (!utf8 || wide) {
     const std::string acsc = capability("acsc");
     for (std::size_t byte = 0; byte < lineDrawing.size(); ++byte) {
       const auto key = lineDrawingKey(static_cast<std::uint8_t>(byte));
@@ -229,9 +263,7 @@ void TerminalSession::State::takeOver() {
   static const bool atExitRegistered = std::atexit(restoreAtExit) == 0;
   (void)atExitRegistered;
 
-  setRawInput();
   setUpColours();
-  shapes = CursorShapes::find();
   undo.add([this] {
     if (shapeChanged) terminal_signals::writeOut(shapes.reset);
     curs_set(1);
@@ -418,6 +450,7 @@ void TerminalSession::State::resize() {
 }
 
 void TerminalSession::State::draw() {
+  drawPending = false;
   if (keys.tooSmall()) {
     drawTooSmall();
     return;
@@ -433,8 +466,9 @@ void TerminalSession::State::draw() {
         mvwaddch(stdscr, row - topRow, col, NCURSES_ACS(*key) | look);
         continue;
       }
-      const wchar_t glyph[2] = {utf8 ? static_cast<wchar_t>(cp437ToUnicode(cell.ch))
-                                     : static_cast<wchar_t>(cp437ToAscii(cell.ch)),
+      const wchar_t glyph[2] = {narrowUnicode(cell.ch)
+                                    ? static_cast<wchar_t>(cp437ToUnicode(cell.ch))
+                                    : static_cast<wchar_t>(cp437ToAscii(cell.ch)),
                                 0};
       cchar_t shown{};
       setcchar(&shown, glyph, attributesOf(cell.attr), pairOf(cell.attr), nullptr);
@@ -514,7 +548,7 @@ std::string TerminalSession::State::composeLastScreen() const {
     return on;
   };
   style.glyph = [&](std::uint8_t byte) {
-    if (!utf8) return std::string(1, cp437ToAscii(byte));
+    if (!narrowUnicode(byte)) return std::string(1, cp437ToAscii(byte));
     std::string glyph;
     appendUtf8(glyph, cp437ToUnicode(byte));
     return glyph;
@@ -540,7 +574,7 @@ void TerminalSession::State::feedDecoder(char* bytes, std::size_t count,
 }
 
 void TerminalSession::State::readInput() {
-  char buffer[256];
+  char buffer[4096];
   const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
   if (n > 0) {
     feedDecoder(buffer, static_cast<std::size_t>(n),
@@ -550,7 +584,37 @@ void TerminalSession::State::readInput() {
   }
 }
 
+std::optional<Key> TerminalSession::State::take(TerminalKeys::Duration now) {
+  if (ahead.empty()) return decoder.take(now);
+  const Key key = ahead.front();
+  ahead.pop_front();
+  return key;
+}
+
+bool TerminalSession::State::keysWaiting() {
+  if (!ahead.empty()) return true;
+  if (auto key = decoder.take(now())) {
+    ahead.push_back(*key);
+    return true;
+  }
+  pollfd in{STDIN_FILENO, POLLIN, 0};
+  return ::poll(&in, 1, 0) > 0 && (in.revents & POLLIN) != 0;
+}
+
+void TerminalSession::State::drawIfPending() {
+  if (drawPending) draw();
+}
+
 void TerminalSession::State::waitForInput(std::optional<std::chrono::milliseconds> wait) {
+  // Bytes already there are read before the screen is drawn.
+  if (drawPending) {
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&in, 1, 0) > 0 && (in.revents & POLLIN) != 0) {
+      readInput();
+      return;
+    }
+    draw();
+  }
   const int waitMs = wait ? static_cast<int>(wait->count()) : -1;
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_signals::wakeFd(), POLLIN, 0}};
   const int ready = ::poll(fds, 2, waitMs);
@@ -591,7 +655,8 @@ void TerminalSession::present(const Screen& screen, CursorShape cursor) {
   state_->cursorColumn = screen.column();
   state_->cursor = cursor;
   state_->presented = true;
-  state_->draw();
+  state_->drawPending = true;
+  if (!state_->keysWaiting()) state_->draw();
 }
 
 std::optional<Key> TerminalSession::readKey(std::optional<std::chrono::milliseconds> timeout) {
@@ -609,6 +674,7 @@ void TerminalSession::beep() {
 }
 
 WaitBreak TerminalSession::waitBreak() {
+  state_->drawIfPending();  // the wait shows what the program presented
   return {terminal_signals::wakeFd(), STDIN_FILENO,
           [this] { return state_->endingWhileWaiting(); }};
 }
