@@ -137,6 +137,7 @@ struct TerminalSession::State : TerminalKeys::Input {
   // A screen presented but not drawn yet: keys were waiting, and they are
   // acted on first, so that a paste costs one draw, not one a key.
   bool drawPending = false;
+  bool beepPending = false;
   TerminalKeys keys;
   ScreenCells cells{};
   int cursorRow = 1, cursorColumn = 1;
@@ -603,17 +604,21 @@ bool TerminalSession::State::keysWaiting() {
 
 void TerminalSession::State::drawIfPending() {
   if (drawPending) draw();
+  if (beepPending) {
+    beepPending = false;
+    ::beep();
+  }
 }
 
 void TerminalSession::State::waitForInput(std::optional<std::chrono::milliseconds> wait) {
   // Bytes already there are read before the screen is drawn.
-  if (drawPending) {
+  if (drawPending || beepPending) {
     pollfd in{STDIN_FILENO, POLLIN, 0};
     if (::poll(&in, 1, 0) > 0 && (in.revents & POLLIN) != 0) {
       readInput();
       return;
     }
-    draw();
+    drawIfPending();
   }
   const int waitMs = wait ? static_cast<int>(wait->count()) : -1;
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_signals::wakeFd(), POLLIN, 0}};
@@ -670,7 +675,9 @@ void TerminalSession::keepLastScreen(const Screen& screen) {
 }
 
 void TerminalSession::beep() {
-  ::beep();
+  // Keys refused in a paste ring once, with the screen they leave.
+  if (state_->keysWaiting()) state_->beepPending = true;
+  else ::beep();
 }
 
 WaitBreak TerminalSession::waitBreak() {

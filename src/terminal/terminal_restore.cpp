@@ -32,6 +32,7 @@ volatile sig_atomic_t gContinued = 0;
 volatile sig_atomic_t gContinues = 0;
 volatile sig_atomic_t gContinuesWhenStopAsked = 0;
 volatile sig_atomic_t gTerminating = 0;
+volatile sig_atomic_t gWoken = 0;  // spares a read of the empty pipe at every key
 int gWake[2] = {-1, -1};
 
 // The crash path may only use what was prepared beforehand.
@@ -88,6 +89,7 @@ void onFlagSignal(int sig) {
   } else if (gTerminating == 0) {
     gTerminating = sig;
   }
+  gWoken = 1;
   const char byte = 1;
   [[maybe_unused]] const ssize_t ignored = ::write(gWake[1], &byte, 1);
   errno = savedErrno;
@@ -223,6 +225,8 @@ int wakeFd() {
 }
 
 void drainWake() {
+  if (gWoken == 0) return;
+  gWoken = 0;
   char buffer[64];
   while (gWake[0] >= 0 && ::read(gWake[0], buffer, sizeof buffer) > 0) {
   }
