@@ -249,9 +249,10 @@ void TerminalSession::State::takeOver() {
     feedDecoder(answers.typed.data(), answers.typed.size(),
                 std::chrono::steady_clock::now().time_since_epoch());
   }
-  // Without UTF-8, or where °, ± and the box pieces take two cells, they come
-  // from the line-drawing set.
-  if (!utf8 || wide) {
+  // Without UTF-8, °, ± and the box pieces come from the line-drawing set.
+  // Where they take two cells, so do that set's (xterm draws it as Unicode):
+  // there they are plain stand-ins.
+  if (!utf8) {
     const std::string acsc = capability("acsc");
     for (std::size_t byte = 0; byte < lineDrawing.size(); ++byte) {
       const auto key = lineDrawingKey(static_cast<std::uint8_t>(byte));

@@ -1,0 +1,97 @@
+// The calculator on a pseudo-terminal that answers the cursor position report
+// as a terminal drawing ambiguous-width glyphs in two cells, as one drawing
+// them in one, and as one that never answers. Where they take two cells, none
+// of them may be sent as UTF-8 nor from the line-drawing set; elsewhere they
+// are sent as UTF-8. A key typed before the answer must not be lost.
+// Usage: wide_terminal PROGRAM; exits 1 on a failure.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// Reads for up to waitMs; false once the program is gone.
+bool readSome(int fd, std::string& seen, int waitMs) {
+  pollfd in{fd, POLLIN, 0};
+  if (::poll(&in, 1, waitMs) <= 0) return true;
+  char buffer[4096];
+  const ssize_t n = ::read(fd, buffer, sizeof buffer);
+  if (n <= 0) return false;
+  seen.append(buffer, static_cast<std::size_t>(n));
+  return true;
+}
+
+void send(int fd, const std::string& bytes) {
+  [[maybe_unused]] const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+}
+
+// What the program wrote after its question, until it ended; cells 0: no answer.
+std::string run(const char* program, int cells) {
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  int fd = -1;
+  const pid_t pid = ::forkpty(&fd, nullptr, nullptr, &size);
+  if (pid == 0) {
+    ::setenv("TERM", "xterm-256color", 1);
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    ::unsetenv("TMUX");
+    ::execl(program, program, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  std::string seen;
+  std::size_t asked = std::string::npos;
+  while (asked == std::string::npos && readSome(fd, seen, 2000)) asked = seen.find("\033[6n");
+  if (asked == std::string::npos) return "no question asked";
+  // A key typed while the program waits for the answer: "Q" ends the first entry's text.
+  send(fd, "Q");
+  if (cells > 0) send(fd, "\033[1;" + std::to_string(1 + cells) + "R");
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (seen.find("]  Q", asked) == std::string::npos && std::chrono::steady_clock::now() < until)
+    readSome(fd, seen, 100);
+  send(fd, "\003");
+  while (readSome(fd, seen, 2000)) {
+  }
+  ::waitpid(pid, nullptr, 0);
+  ::close(fd);
+  return seen.substr(asked);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: wide_terminal PROGRAM\n");
+    return 2;
+  }
+  int failures = 0;
+  struct Case {
+    const char* terminal;
+    int cells;
+    bool wide;
+  };
+  for (const Case c : {Case{"wide", 2, true}, Case{"narrow", 1, false}, Case{"silent", 0, false}}) {
+    const std::string out = run(argv[1], c.cells);
+    auto fail = [&](const char* what) {
+      std::printf("FAIL: %s terminal: %s\n", c.terminal, what);
+      ++failures;
+    };
+    if (out.find("]  Q") == std::string::npos) fail("the key typed during the question was lost");
+    for (const char* glyph : {"\u2550", "\u2554", "\u00bb", "\u00b0"}) {
+      const bool sent = out.find(glyph) != std::string::npos;
+      if (c.wide && sent) fail("an ambiguous-width glyph was sent as UTF-8");
+      if (!c.wide && !sent && glyph == std::string("\u2550"))
+        fail("the double box line was not sent");
+    }
+    // Which such a terminal draws two cells wide too.
+    if (c.wide && out.find("\033(0") != std::string::npos) fail("the line-drawing set was used");
+  }
+  return failures > 0 ? 1 : 0;
+}
