@@ -108,16 +108,20 @@ std::string AnswerScanner::typed(bool finished) const {
   return finished ? typed_ + pending_ : typed_;
 }
 
-TerminalAnswers askTerminal(int in, int out, bool askWidth, bool askShape,
-                            std::chrono::milliseconds timeout) {
-  using Clock = std::chrono::steady_clock;
+void askTerminal(int out, bool askWidth, bool askShape) {
   std::string question;
   if (askShape) question += "\033P$q q\033\\";
-  if (askWidth) question += "\r\xC2\xB0";  // a degree sign at the row's start
+  // A degree sign at the row's start; the report is of the moment it is asked.
+  if (askWidth) question += "\r\xC2\xB0";
   question += "\033[6n";
+  if (askWidth) question += "\r  \r";
   writeAll(out, question);
+}
+
+TerminalAnswers takeAnswers(int in, bool askedWidth,
+                            std::chrono::steady_clock::time_point deadline) {
+  using Clock = std::chrono::steady_clock;
   AnswerScanner scanner;
-  const auto deadline = Clock::now() + timeout;
   while (!scanner.column()) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) break;
@@ -131,12 +135,18 @@ TerminalAnswers askTerminal(int in, int out, bool askWidth, bool askShape,
     if (got <= 0) break;
     scanner.feed(std::string_view(buffer, static_cast<std::size_t>(got)));
   }
-  if (askWidth) writeAll(out, "\r  \r");
   TerminalAnswers answers;
-  answers.wide = askWidth && scanner.column() == 3;
+  answers.wide = askedWidth && scanner.column() == 3;
   answers.shape = scanner.shape();
   answers.typed = scanner.typed(true);
   return answers;
+}
+
+TerminalAnswers askAndTakeAnswers(int in, int out, bool askWidth, bool askShape,
+                                  std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  askTerminal(out, askWidth, askShape);
+  return takeAnswers(in, askWidth, deadline);
 }
 
 }  // namespace zanto

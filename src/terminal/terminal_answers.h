@@ -40,12 +40,17 @@ struct TerminalAnswers {
 // How long a terminal has to answer; one that does not is taken as narrow.
 inline constexpr std::chrono::milliseconds kAnswerTimeout{100};
 
-// Asks the terminal on out and reads its answers from in, up to timeout: with
-// askWidth, writes one ambiguous-width glyph at the start of the row and asks
-// where the cursor is (then blanks the glyph); with askShape, asks the cursor
-// shape first. The position report ends the wait, since a terminal answers
-// in order. in must be in raw mode.
-TerminalAnswers askTerminal(int in, int out, bool askWidth, bool askShape,
-                            std::chrono::milliseconds timeout = kAnswerTimeout);
+// Asks the terminal on out: with askWidth, writes one ambiguous-width glyph
+// at the start of the row, asks where the cursor is, and blanks the glyph
+// again; with askShape, asks the cursor shape first. The position is asked
+// in any case: a terminal answers in order, so its report ends the wait.
+void askTerminal(int out, bool askWidth, bool askShape);
+// Reads the answers from in until the position report or the deadline. in
+// must be in raw mode.
+TerminalAnswers takeAnswers(int in, bool askedWidth,
+                            std::chrono::steady_clock::time_point deadline);
+// Both, waiting up to timeout.
+TerminalAnswers askAndTakeAnswers(int in, int out, bool askWidth, bool askShape,
+                                  std::chrono::milliseconds timeout = kAnswerTimeout);
 
 }  // namespace zanto

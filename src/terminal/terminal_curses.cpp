@@ -125,6 +125,8 @@ struct TerminalSession::State : TerminalKeys::Input {
   termios original{};
   bool utf8 = false;
   bool wide = false;  // the terminal draws East Asian ambiguous-width glyphs in two cells
+  // Until when the terminal may answer the questions of the start, while they are open.
+  std::optional<std::chrono::steady_clock::time_point> answersDue;
   ColourMode colours = ColourMode::none;
   CursorShapes shapes;
   bool shapeChanged = false;
@@ -171,6 +173,8 @@ struct TerminalSession::State : TerminalKeys::Input {
   void setUpColours();
   void prepareCrashRestore();
   void handleEvents() override;
+  void takeTerminalAnswers();
+  void handleSignals();
   std::optional<Key> take(TerminalKeys::Duration now) override;
   std::optional<TerminalKeys::Duration> decideAt() const override { return decoder.decideAt(); }
   void waitForInput(std::optional<std::chrono::milliseconds> wait) override;
@@ -236,18 +240,20 @@ void TerminalSession::State::takeOver() {
   if (capability("cup").empty() && (capability("hpa").empty() || capability("vpa").empty()))
     throw TerminalUnavailable(unusable);
   undo.add([this] {
-    if (!endedAway) lastScreen = composeLastScreen();
+    if (endedAway) return;
+    takeTerminalAnswers();  // the kept screen's glyphs, the shape to put back
+    lastScreen = composeLastScreen();
   });
   shapes = CursorShapes::find();
   setRawInput();
-  // Asked before the first draw, which is the first to need the answers; not
-  // from the background, where the answers would go to the foreground's input.
+  // Asked now, taken after the first draw: the start does not wait for the
+  // terminal, and a wide one has its screen drawn again at once. Not from the
+  // background, where the answers would go to the foreground's input.
   if ((utf8 || shapes.byDecscusr) && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp()) {
-    TerminalAnswers answers = askTerminal(STDIN_FILENO, STDOUT_FILENO, utf8, shapes.byDecscusr);
-    wide = answers.wide;
-    shapes.settle(answers.shape);
-    feedDecoder(answers.typed.data(), answers.typed.size(),
-                std::chrono::steady_clock::now().time_since_epoch());
+    askTerminal(STDOUT_FILENO, utf8, shapes.byDecscusr);
+    answersDue = std::chrono::steady_clock::now() + kAnswerTimeout;
+  } else {
+    shapes.settle(std::nullopt);
   }
   // Without UTF-8, °, ± and the box pieces come from the line-drawing set.
   // Where they take two cells, so do that set's (xterm draws it as Unicode):
@@ -356,7 +362,28 @@ attr_t TerminalSession::State::attributesOf(const Attribute& attr) const {
   return result;
 }
 
+void TerminalSession::State::takeTerminalAnswers() {
+  if (!answersDue) return;
+  TerminalAnswers answers = takeAnswers(STDIN_FILENO, utf8, *answersDue);
+  answersDue.reset();
+  shapes.settle(answers.shape);
+  terminal_signals::prepareShapeReset(shapes.reset);
+  feedDecoder(answers.typed.data(), answers.typed.size(),
+              std::chrono::steady_clock::now().time_since_epoch());
+  if (answers.wide) {
+    wide = true;
+    clearok(curscr, TRUE);
+  }
+  // The cursor's shape waited for the answers; a wide terminal's glyphs too.
+  if (presented && !drawPending) draw();
+}
+
 void TerminalSession::State::handleEvents() {
+  takeTerminalAnswers();
+  handleSignals();
+}
+
+void TerminalSession::State::handleSignals() {
   takeEvents();
   if (const int sig = terminal_signals::terminatingSignal(); sig != 0) {
     throw ProgramExit{sig == SIGHUP ? kHangupStatus : 128 + sig};
@@ -511,6 +538,7 @@ void TerminalSession::State::showCursor() {
 }
 
 void TerminalSession::State::setShape(CursorShape shape) {
+  if (answersDue) return;  // the shape to go back to is not known yet
   if (shape == CursorShape::hidden || shape == shownShape || shapes.reset.empty()) return;
   shownShape = shape;
   shapeChanged = true;
@@ -599,6 +627,8 @@ bool TerminalSession::State::keysWaiting() {
     ahead.push_back(*key);
     return true;
   }
+  // What the terminal sent while its answers are due is most likely them.
+  if (answersDue) return false;
   pollfd in{STDIN_FILENO, POLLIN, 0};
   return ::poll(&in, 1, 0) > 0 && (in.revents & POLLIN) != 0;
 }
@@ -655,7 +685,7 @@ TerminalSession::TerminalSession(std::unique_ptr<State> state) : state_(std::mov
 TerminalSession::~TerminalSession() = default;
 
 void TerminalSession::present(const Screen& screen, CursorShape cursor) {
-  state_->handleEvents();
+  state_->handleSignals();
   state_->cells = cellsOf(screen);
   state_->cursorRow = screen.row();
   state_->cursorColumn = screen.column();
@@ -663,6 +693,7 @@ void TerminalSession::present(const Screen& screen, CursorShape cursor) {
   state_->presented = true;
   state_->drawPending = true;
   if (!state_->keysWaiting()) state_->draw();
+  state_->takeTerminalAnswers();
 }
 
 std::optional<Key> TerminalSession::readKey(std::optional<std::chrono::milliseconds> timeout) {

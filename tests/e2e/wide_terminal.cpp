@@ -32,7 +32,7 @@ void send(int fd, const std::string& bytes) {
   [[maybe_unused]] const ssize_t n = ::write(fd, bytes.data(), bytes.size());
 }
 
-// What the program wrote after its question, until it ended; cells 0: no answer.
+// What the program wrote after the answer, until it ended; cells 0: no answer.
 std::string run(const char* program, int cells) {
   winsize size{};
   size.ws_row = 25;
@@ -50,9 +50,13 @@ std::string run(const char* program, int cells) {
   std::size_t asked = std::string::npos;
   while (asked == std::string::npos && readSome(fd, seen, 2000)) asked = seen.find("\033[6n");
   if (asked == std::string::npos) return "no question asked";
-  // A key typed while the program waits for the answer: "Q" ends the first entry's text.
+  // The answer comes once the first screen is drawn (the program draws it
+  // without waiting), after a key typed meanwhile: "Q" ends the first entry's text.
+  while (seen.find("is missing.", asked) == std::string::npos && readSome(fd, seen, 2000)) {
+  }
   send(fd, "Q");
   if (cells > 0) send(fd, "\033[1;" + std::to_string(1 + cells) + "R");
+  asked = seen.size();
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   while (seen.find("]  Q", asked) == std::string::npos && std::chrono::steady_clock::now() < until)
     readSome(fd, seen, 100);

@@ -50,7 +50,7 @@ TEST(AnswerScanner, TakesTheAnswersOutAndKeepsTheKeys) {
 }
 
 // A terminal on the far side of a pseudo-terminal: reads the questions until
-// the position request, then sends a key typed meanwhile, its shape answer if
+// the end of the position request, then sends a key typed meanwhile, its shape answer if
 // asked and the report with the glyph taking `cells` cells (0: never answers).
 class FakeTerminal {
  public:
@@ -62,7 +62,7 @@ class FakeTerminal {
     ::tcsetattr(slave_, TCSANOW, &raw);
     thread_ = std::thread([this, cells, shape] {
       char buffer[256];
-      while (asked_.find("\033[6n") == std::string::npos) {
+      while (!questionEnded()) {
         const ssize_t n = ::read(master_, buffer, sizeof buffer);
         if (n <= 0) return;
         asked_.append(buffer, static_cast<std::size_t>(n));
@@ -82,6 +82,11 @@ class FakeTerminal {
     ::close(master_);
   }
   int slave() const { return slave_; }
+  bool questionEnded() const {
+    if (asked_.find("\033[6n") == std::string::npos) return false;
+    return asked_.find("\xC2\xB0") == std::string::npos ||
+           asked_.find("\r  \r") != std::string::npos;
+  }
   // What the program wrote, once the terminal has answered.
   std::string asked() {
     thread_.join();
@@ -102,26 +107,28 @@ TEST(AskTerminal, WideNarrowAndSilentTerminals) {
   };
   for (const Case c : {Case{"wide", 2, true}, Case{"narrow", 1, false}, Case{"silent", 0, false}}) {
     FakeTerminal terminal(c.cells, 2);
-    const TerminalAnswers answers = askTerminal(terminal.slave(), terminal.slave(), true, false);
+    const TerminalAnswers answers =
+        askAndTakeAnswers(terminal.slave(), terminal.slave(), true, false);
     EXPECT_EQ(answers.wide, c.wide) << c.terminal;
     EXPECT_EQ(answers.typed, c.cells == 0 ? "" : "k") << c.terminal;
     EXPECT_EQ(answers.shape, std::nullopt) << c.terminal;
-    // The glyph at the row's start, then the question; after it, the glyph blanked.
-    EXPECT_EQ(terminal.asked(), "\r\xC2\xB0\033[6n") << c.terminal;
+    // The glyph at the row's start, the question, the glyph blanked.
+    EXPECT_EQ(terminal.asked(), "\r\xC2\xB0\033[6n\r  \r") << c.terminal;
   }
 }
 
 TEST(AskTerminal, CursorShapeWithTheWidthOrAlone) {
   for (const bool askWidth : {true, false}) {
     FakeTerminal terminal(1, 4);
-    const TerminalAnswers answers = askTerminal(terminal.slave(), terminal.slave(), askWidth, true);
+    const TerminalAnswers answers =
+        askAndTakeAnswers(terminal.slave(), terminal.slave(), askWidth, true);
     EXPECT_EQ(answers.shape, 4);
     EXPECT_FALSE(answers.wide);
     EXPECT_EQ(answers.typed, "k");
     EXPECT_EQ(terminal.asked().substr(0, 8), "\033P$q q\033\\");
   }
   FakeTerminal noShape(1, std::nullopt);
-  EXPECT_EQ(askTerminal(noShape.slave(), noShape.slave(), false, true).shape, std::nullopt);
+  EXPECT_EQ(askAndTakeAnswers(noShape.slave(), noShape.slave(), false, true).shape, std::nullopt);
 }
 
 }  // namespace
