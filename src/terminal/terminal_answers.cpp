@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 
@@ -124,9 +125,10 @@ TerminalAnswers takeAnswers(int in, bool askedWidth,
   AnswerScanner scanner;
   while (!scanner.column()) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) break;
+    // Past the deadline what has come is still read: answers taken late (after
+    // a stop) must not become keys.
     pollfd ready{in, POLLIN, 0};
-    const int n = ::poll(&ready, 1, static_cast<int>(left));
+    const int n = ::poll(&ready, 1, static_cast<int>(std::max<long long>(left, 0)));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0 || (ready.revents & POLLIN) == 0) break;
     char buffer[256];

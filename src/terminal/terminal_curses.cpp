@@ -459,6 +459,7 @@ void TerminalSession::State::resize() {
   // also those the terminal has sent and the program has not read yet.
   const auto time = std::chrono::steady_clock::now().time_since_epoch();
   if (tooSmall && !keys.tooSmall()) {
+    takeTerminalAnswers();  // they are no keys to keep
     pollfd in{STDIN_FILENO, POLLIN, 0};
     for (int reads = 0; reads < 16 && ::poll(&in, 1, 0) > 0 && (in.revents & POLLIN) != 0;
          ++reads) {
