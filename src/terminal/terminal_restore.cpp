@@ -159,7 +159,9 @@ void installReserved(int sig, int templateSignal, UndoSteps& undo) {
   KernelSigaction action{};
   if (!kernelSigaction(templateSignal, nullptr, &action) || action.handler != onFlagSignal) return;
   KernelSigaction previous{};
-  if (!kernelSigaction(sig, nullptr, &previous) || previous.handler == SIG_IGN) return;
+  // Left alone where the library has put its own handler (after a thread's
+  // cancel or a set-user-ID call) or the parent ignored it.
+  if (!kernelSigaction(sig, nullptr, &previous) || previous.handler != SIG_DFL) return;
   std::fill(std::begin(action.mask), std::end(action.mask), 0ul);
   if (kernelSigaction(sig, &action, nullptr)) {
     undo.add([sig, previous] { kernelSigaction(sig, &previous, nullptr); });
