@@ -2,8 +2,10 @@
 // as a terminal drawing ambiguous-width glyphs in two cells, as one drawing
 // them in one, and as one that never answers. Where they take two cells, none
 // of them may be sent as UTF-8 nor from the line-drawing set; elsewhere they
-// are sent as UTF-8. A key typed before the answer must not be lost.
-// Usage: wide_terminal PROGRAM; exits 1 on a failure.
+// are sent as UTF-8. A key typed before the answer must not be lost. The
+// cursor shape the terminal tells is the one put back at the end; without an
+// answer, the entry's Se (a steady block).
+// Usage: answering_terminal PROGRAM; exits 1 on a failure.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -32,8 +34,9 @@ void send(int fd, const std::string& bytes) {
   [[maybe_unused]] const ssize_t n = ::write(fd, bytes.data(), bytes.size());
 }
 
-// What the program wrote after the answer, until it ended; cells 0: no answer.
-std::string run(const char* program, int cells) {
+// What the program wrote after the answer, until it ended; cells 0: no
+// answer, shape 0: none to the shape question.
+std::string run(const char* program, int cells, int shape) {
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
@@ -55,6 +58,7 @@ std::string run(const char* program, int cells) {
   while (seen.find("is missing.", asked) == std::string::npos && readSome(fd, seen, 2000)) {
   }
   send(fd, "Q");
+  if (cells > 0 && shape > 0) send(fd, "\033P1$r" + std::to_string(shape) + " q\033\\");
   if (cells > 0) send(fd, "\033[1;" + std::to_string(1 + cells) + "R");
   asked = seen.size();
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
@@ -72,17 +76,19 @@ std::string run(const char* program, int cells) {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: wide_terminal PROGRAM\n");
+    std::fprintf(stderr, "usage: answering_terminal PROGRAM\n");
     return 2;
   }
   int failures = 0;
   struct Case {
     const char* terminal;
     int cells;
+    int shape;
     bool wide;
   };
-  for (const Case c : {Case{"wide", 2, true}, Case{"narrow", 1, false}, Case{"silent", 0, false}}) {
-    const std::string out = run(argv[1], c.cells);
+  for (const Case c :
+       {Case{"wide", 2, 4, true}, Case{"narrow", 1, 0, false}, Case{"silent", 0, 0, false}}) {
+    const std::string out = run(argv[1], c.cells, c.shape);
     auto fail = [&](const char* what) {
       std::printf("FAIL: %s terminal: %s\n", c.terminal, what);
       ++failures;
@@ -94,6 +100,17 @@ int main(int argc, char** argv) {
       if (!c.wide && !sent && glyph == std::string("\u2550"))
         fail("the double box line was not sent");
     }
+    // The entry's underline, then the shape given back last.
+    std::string shapeBack;
+    for (std::size_t at = out.find("\033["); at != std::string::npos;
+         at = out.find("\033[", at + 1)) {
+      if (at + 5 <= out.size() && out[at + 2] >= '0' && out[at + 2] <= '9' &&
+          out.compare(at + 3, 2, " q") == 0)
+        shapeBack = out.substr(at, 5);
+    }
+    const std::string wanted = "\033[" + std::to_string(c.shape > 0 ? c.shape : 2) + " q";
+    if (out.find("\033[3 q") == std::string::npos) fail("the entry's underline was not set");
+    if (shapeBack != wanted) fail("the cursor shape given back is not the terminal's");
     // Which such a terminal draws two cells wide too.
     if (c.wide && out.find("\033(0") != std::string::npos) fail("the line-drawing set was used");
   }
