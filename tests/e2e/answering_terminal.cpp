@@ -12,7 +12,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -61,9 +60,11 @@ std::string run(const char* program, int cells, int shape) {
   if (cells > 0 && shape > 0) send(fd, "\033P1$r" + std::to_string(shape) + " q\033\\");
   if (cells > 0) send(fd, "\033[1;" + std::to_string(1 + cells) + "R");
   asked = seen.size();
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  while (seen.find("]  Q", asked) == std::string::npos && std::chrono::steady_clock::now() < until)
-    readSome(fd, seen, 100);
+  // Until the program has drawn what the key and the answers made of the screen.
+  for (std::size_t before = 0; before != seen.size();) {
+    before = seen.size();
+    readSome(fd, seen, 300);
+  }
   send(fd, "\003");
   while (readSome(fd, seen, 2000)) {
   }
