@@ -157,7 +157,7 @@ struct TerminalSession::State : TerminalKeys::Input {
   // Ended while stopped and continued in the background (a shell's kill of a
   // stopped job): the terminal is the shell's by then.
   bool endedAway = false;
-  std::string givingBack;  // sgr0, cnorm, rmcup
+  std::string givingBack;  // sgr0, cnorm, rmkx, rmcup
 
   std::string composeLastScreen() const;
   // Whether the byte's Unicode glyph takes the one cell it must.
