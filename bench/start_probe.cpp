@@ -50,11 +50,11 @@ Child spawn(const char* program) {
 }
 
 // Answers a cursor position request as a terminal would (a narrow one), at
-// once: the program waits for the answer at its start.
-void answerPositionRequests(int pty, const std::string& seen, std::size_t& answered) {
-  for (std::size_t at = seen.find("\033[6n", answered); at != std::string::npos;
-       at = seen.find("\033[6n", answered)) {
-    answered = at + 4;
+// once: the program waits for the answer at its start. The request is taken
+// out of what was seen, so that it is answered once.
+void answerPositionRequests(int pty, std::string& seen) {
+  for (std::size_t at = seen.find("\033[6n"); at != std::string::npos; at = seen.find("\033[6n")) {
+    seen.erase(at, 4);
     if (::write(pty, "\033[1;2R", 6) < 0) std::perror("write");
   }
 }
@@ -62,9 +62,8 @@ void answerPositionRequests(int pty, const std::string& seen, std::size_t& answe
 // Reads what the program writes until the text appears; false at the time-out.
 bool readUntil(int pty, std::string& seen, std::string_view text, int timeoutMs = 10000) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  std::size_t answered = 0;
   while (seen.find(text) == std::string::npos) {
-    answerPositionRequests(pty, seen, answered);
+    answerPositionRequests(pty, seen);
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     pollfd in{pty, POLLIN, 0};
