@@ -19,8 +19,8 @@
 #include <windows.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -42,8 +42,8 @@ void fail(const std::string& what) {
 }
 
 std::wstring wide(const std::string& text) {
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0);
+  const int size =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring out(static_cast<std::size_t>(size), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
   return out;
@@ -91,8 +91,8 @@ class Console {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     in_ = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                       &inherit, OPEN_EXISTING, 0, nullptr);
-    out_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+    out_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       &inherit, OPEN_EXISTING, 0, nullptr);
   }
 
   HANDLE original() const { return out_; }
@@ -106,7 +106,8 @@ class Console {
     const SMALL_RECT small{0, 0, static_cast<SHORT>(std::min<int>(columns, info.dwSize.X) - 1),
                            static_cast<SHORT>(std::min<int>(rows, info.dwSize.Y) - 1)};
     SetConsoleWindowInfo(target, TRUE, &small);
-    SetConsoleScreenBufferSize(target, COORD{static_cast<SHORT>(columns), static_cast<SHORT>(rows)});
+    SetConsoleScreenBufferSize(target,
+                               COORD{static_cast<SHORT>(columns), static_cast<SHORT>(rows)});
     const SMALL_RECT window{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
     SetConsoleWindowInfo(target, TRUE, &window);
     if (!buffer) CloseHandle(target);
@@ -214,8 +215,8 @@ class Console {
 
  private:
   HANDLE active() const {
-    return CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    return CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       nullptr, OPEN_EXISTING, 0, nullptr);
   }
 
   HANDLE in_ = INVALID_HANDLE_VALUE, out_ = INVALID_HANDLE_VALUE;
@@ -295,7 +296,8 @@ void worked(Console& console, const std::string& exe, const std::string& expecte
   expectEqual("Quit's status", console.waitExit(), 0);
   // The user's buffer is active again, its window blank, the cursor at its top.
   const View kept = console.view(console.original());
-  expectEqual("after Quit the window is blank", kept.text(), std::string(static_cast<std::size_t>(kept.height), '\n'));
+  expectEqual("after Quit the window is blank", kept.text(),
+              std::string(static_cast<std::size_t>(kept.height), '\n'));
   expectEqual("after Quit the prompt is at the top", kept.cursor.Y, 0);
 }
 
@@ -451,7 +453,9 @@ void loads(Console& console, const std::string& exe, const std::string& path) {
       attrs.push_back(cell.Attributes);
     }
     std::fputs(zanto::cellsText(chars, attrs, table.width).c_str(), gLog);
-    console.key('C', 0x03, LEFT_CTRL_PRESSED);
+    console.type("q");
+    console.waitFor("...press any key");
+    console.type("x");
     console.waitExit();
   }
 }
@@ -465,7 +469,7 @@ int main(int argc, char** argv) {
   }
   const std::string exe = argv[1], scenario = argv[2], arg = argc > 3 ? argv[3] : "";
   if (const char* log = std::getenv("ZANTO_DRIVER_LOG"); log != nullptr && *log != '\0') {
-    if (FILE* file = std::fopen(log, "w")) gLog = file;
+    if (FILE* file = std::fopen(log, "wb")) gLog = file;
   }
   Console console;
   if (scenario == "worked") worked(console, exe, arg);

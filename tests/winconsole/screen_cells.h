@@ -26,8 +26,8 @@ inline std::vector<Load> readLoads(const std::string& text) {
     std::istringstream parts(line);
     for (std::string field; std::getline(parts, field, '|');) fields.push_back(field);
     fields.resize(8);
-    loads.push_back({fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], fields[6],
-                     fields[7]});
+    loads.push_back(
+        {fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], fields[6], fields[7]});
   }
   return loads;
 }
