@@ -29,7 +29,9 @@ add_custom_command(OUTPUT ${zanto_zip}
   VERBATIM)
 add_custom_target(windows-zip ALL DEPENDS ${zanto_zip})
 
-if(NOT ZANTO_BUILD_TESTS)
+# The suites need GoogleTest's sources (Debian's googletest) to build for the target.
+if(NOT ZANTO_BUILD_TESTS OR NOT EXISTS /usr/src/googletest/CMakeLists.txt)
+  message(STATUS "Tests: not built (ZANTO_BUILD_TESTS=OFF or no /usr/src/googletest)")
   return()
 endif()
 add_subdirectory(src/testing)
