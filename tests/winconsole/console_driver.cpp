@@ -8,6 +8,7 @@
 //   console_driver EXE ctrl-break             Ctrl-Break ends the program as a hang-up
 //   console_driver EXE print EXPECTED         Print to printed.txt, which must hold EXPECTED
 //   console_driver EXE loads LOADS            each load's table as cells (screen_cells' form)
+//   console_driver EXE start-time RUNS        the median time from start to the title, in ms
 // It runs on the console it was started on, which Wine gives it on a
 // terminal (run_on_console.sh): what failed goes to the file that
 // ZANTO_DRIVER_LOG names, as the console's own output would be the program's
@@ -18,6 +19,7 @@
 #endif
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -201,6 +203,13 @@ class Console {
     return true;
   }
   DWORD processId() const { return child_.dwProcessId; }
+  // The exit status if the program ends within ms, else -1 and it runs on.
+  int exitWithin(int ms) {
+    if (WaitForSingleObject(child_.hProcess, static_cast<DWORD>(ms)) != WAIT_OBJECT_0) return -1;
+    DWORD status = 0;
+    GetExitCodeProcess(child_.hProcess, &status);
+    return static_cast<int>(status);
+  }
   // The exit status, or -1 when the program is still running after ms.
   int waitExit(int ms = 10000) {
     if (WaitForSingleObject(child_.hProcess, static_cast<DWORD>(ms)) != WAIT_OBJECT_0) {
@@ -460,6 +469,37 @@ void loads(Console& console, const std::string& exe, const std::string& path) {
   }
 }
 
+// Creation of the process to the title's last row on the console, in ms:
+// the median of the runs, and the runs one a line.
+void startTime(Console& console, const std::string& exe, int runs) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    console.setSize(80, 25);
+    const auto started = std::chrono::steady_clock::now();
+    if (!console.start(exe)) return;
+    while (console.view().row(25).find("Contact author") == std::string::npos) {
+      if (std::chrono::steady_clock::now() - started > std::chrono::seconds(10)) {
+        fail("the title never came");
+        return;
+      }
+    }
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count());
+    // The keyboard may be read only once the title has stood a moment.
+    console.waitFor("Identifier...........[Typical Firearm]");
+    int status = -1;
+    for (int tries = 0; tries < 20 && status < 0; ++tries) {
+      console.key('C', 0x03, LEFT_CTRL_PRESSED);
+      status = console.exitWithin(250);
+    }
+    if (status < 0) console.waitExit();
+  }
+  std::vector<double> sorted = times;
+  std::sort(sorted.begin(), sorted.end());
+  std::fprintf(gLog, "%.2f\n", sorted[sorted.size() / 2]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -479,6 +519,7 @@ int main(int argc, char** argv) {
   else if (scenario == "ctrl-break" && ctrlBreak(console, exe) == kSkipped) return kSkipped;
   else if (scenario == "print") print(console, exe, arg);
   else if (scenario == "loads") loads(console, exe, arg);
+  else if (scenario == "start-time") startTime(console, exe, std::max(1, std::atoi(arg.c_str())));
   else fail("no scenario " + scenario);
   std::fflush(gLog);
   return gFailures == 0 ? 0 : 1;
