@@ -1,6 +1,9 @@
 # The Windows build, included by the top CMakeLists.txt when the target is
 # Windows: the exe, its zip, and the suites that need neither curses nor the
 # print spooler.
+# windows.h without its rarely used parts and without the min and max macros.
+target_compile_definitions(zanto_flags INTERFACE WIN32_LEAN_AND_MEAN NOMINMAX)
+
 foreach(dir state console terminal printer ballistics report app winconsole)
   add_subdirectory(src/${dir})
 endforeach()

@@ -13,10 +13,6 @@
 // terminal (run_on_console.sh): what failed goes to the file that
 // ZANTO_DRIVER_LOG names, as the console's own output would be the program's
 // screen. Exit status 0 when every check held.
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <algorithm>
