@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "cp437.h"
+
 namespace zanto {
 
 // A load as typed at the prompts; an empty temperature answers the
@@ -40,17 +42,7 @@ inline std::string cellsText(const std::vector<std::uint16_t>& chars,
        start += static_cast<std::size_t>(width)) {
     std::string text = "T ", colours = "A ";
     for (std::size_t i = start; i < start + static_cast<std::size_t>(width); ++i) {
-      const std::uint16_t c = chars[i];
-      if (c < 0x80) {
-        text += static_cast<char>(c);
-      } else if (c < 0x800) {
-        text += static_cast<char>(0xC0 | (c >> 6));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-      } else {
-        text += static_cast<char>(0xE0 | (c >> 12));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-      }
+      appendUtf8(text, chars[i]);
       char hex[4];
       std::snprintf(hex, sizeof hex, "%02x", attrs[i] & 0xFFu);
       colours += hex;
