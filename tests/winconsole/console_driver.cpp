@@ -295,6 +295,14 @@ void worked(Console& console, const std::string& exe, const std::string& expecte
   for (std::size_t i = 0; i < expected.size(); ++i)
     expectEqual("table row " + std::to_string(i + 1), table.row(static_cast<int>(i) + 1),
                 expected[i]);
+  // The identifier stands out in bright white, the rest in grey.
+  expectEqual("the identifier's colour", table.at(1, 9).Attributes, 0x0F);
+  expectEqual("a table row's colour", table.at(8, 13).Attributes, 0x07);
+  // Esc at the Change menu goes back to the Next menu.
+  console.type("c");
+  console.waitFor("Change: [M]etro [R]ange [Z]ero re[S]tart [ESC]");
+  console.key(VK_ESCAPE, 0x1B);
+  console.waitFor("Next: [C]hange [P]rint [Q]uit");
   console.type("q");
   console.waitFor("...press any key");
   console.type("x");
@@ -392,8 +400,15 @@ void sizes(Console& console, const std::string& exe) {
   console.setSize(80, 24);
   if (!console.start(exe)) return;
   console.waitFor("Identifier...........[Typical Firearm]");
+  console.waitFor("Contact author");
+  // The title's note on row 25 is in use and the cursor is not on row 1:
+  // rows 2 to 25 show.
   const View rows24 = console.view();
   expectEqual("24 rows", rows24.height, 24);
+  if (!rows24.row(1).starts_with(" \u2550\u2550\u2557"))
+    fail("the window's top row is not the screen's row 2:\n" + rows24.text());
+  if (rows24.row(24).find("Contact author") == std::string::npos)
+    fail("the window's bottom row is not the screen's row 25:\n" + rows24.text());
   console.setSize(80, 23);
   console.waitFor("The screen is too small: it needs 80 x 24, it is 80 x 23.");
   console.setSize(120, 30);
