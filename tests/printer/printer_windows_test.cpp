@@ -16,8 +16,8 @@ TEST(PrinterWindowsTest, DeviceNames) {
                            "\\\\.\\LPT1", "\\\\.\\Anything"}) {
     EXPECT_TRUE(isWindowsDeviceName(name)) << name;
   }
-  for (const char* name : {"", "LPT", "LPT0", "LPT10", "LPT1.txt", "C:/LPT1x", "printed.prn",
-                           "C:\\Users\\me\\LPT1"}) {
+  for (const char* name :
+       {"", "LPT", "LPT0", "LPT10", "LPT1.txt", "C:/LPT1x", "printed.prn", "C:\\Users\\me\\LPT1"}) {
     EXPECT_FALSE(isWindowsDeviceName(name)) << name;
   }
 }

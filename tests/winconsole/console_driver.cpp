@@ -411,13 +411,23 @@ void sizes(Console& console, const std::string& exe) {
     fail("the window's bottom row is not the screen's row 25:\n" + rows24.text());
   console.setSize(80, 23);
   console.waitFor("The screen is too small: it needs 80 x 24, it is 80 x 23.");
+  // A key typed unseen is refused once the window has stayed small a while.
+  console.type("z");
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
   console.setSize(120, 30);
   console.waitFor("Identifier...........[Typical Firearm]");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  if (console.view().shows("[Typical Firearm]  z")) fail("the key typed unseen was taken");
   const View wide30 = console.view();
   expectEqual("the wide window's right part is blank", wide30.row(1).size() <= 80 * 3, true);
   expectEqual("row 26 of a 30-row window is blank", wide30.row(26), "");
+  // Ctrl-C while the screen is too small ends the program as an interrupt.
+  console.setSize(70, 25);
+  console.waitFor("it is 70 x 25");
   console.key('C', 0x03, LEFT_CTRL_PRESSED);
-  console.waitExit();
+  expectEqual("Ctrl-C's status while too small", console.waitExit(), 130);
+  const View kept = console.view(console.original());
+  if (!kept.shows("The screen is too small")) fail("the kept screen lacks the size message");
 }
 
 constexpr int kSkipped = 77;
