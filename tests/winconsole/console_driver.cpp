@@ -356,6 +356,7 @@ void editing(Console& console, const std::string& exe) {
       {"Right",                  VK_RIGHT, 0, ext, "Xy wz"},
       {"Ctrl-End",               VK_END, 0, ext | ctrl, "X"},
       {"AltGr @",                'Q', L'@', ctrl | RIGHT_ALT_PRESSED, "X@"},
+      {"Alt-q: Esc, then q",     'Q', L'q', LEFT_ALT_PRESSED, "q"},
       {"Esc clears the entry",   VK_ESCAPE, 0x1B, 0, ""},
   };
   // clang-format on
