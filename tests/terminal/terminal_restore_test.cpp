@@ -16,6 +16,9 @@ namespace ts = terminal_signals;
 pid_t inChild(const std::function<int()>& body) {
   const pid_t pid = ::fork();
   if (pid == 0) {
+    // A group of its own under this process: the kernel drops a stop sent to an
+    // orphaned group, which the test's own group may be when run in the background.
+    ::setpgid(0, 0);
     int status = 0;
     {
       UndoSteps undo;
