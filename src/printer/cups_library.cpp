@@ -45,6 +45,7 @@ std::unique_ptr<CupsLibrary> open(const std::string& soname) {
       lookUp(handle, "ippGetCount", lib->ippGetCount) &&
       lookUp(handle, "ippGetString", lib->ippGetString) &&
       lookUp(handle, "ippGetInteger", lib->ippGetInteger) &&
+      lookUp(handle, "ippGetStatusCode", lib->ippGetStatusCode) &&
       lookUp(handle, "ippGetCollection", lib->ippGetCollection) &&
       lookUp(handle, "ippFindAttribute", lib->ippFindAttribute) &&
       lookUp(handle, "ippNewRequest", lib->ippNewRequest) &&

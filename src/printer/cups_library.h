@@ -37,6 +37,7 @@ struct CupsLibrary {
   decltype(&::ippGetCount) ippGetCount;
   decltype(&::ippGetString) ippGetString;
   decltype(&::ippGetInteger) ippGetInteger;
+  decltype(&::ippGetStatusCode) ippGetStatusCode;
   decltype(&::ippGetCollection) ippGetCollection;
   decltype(&::ippFindAttribute) ippFindAttribute;
   decltype(&::ippNewRequest) ippNewRequest;

@@ -448,19 +448,22 @@ TEST_F(Spooler, TextOnlyQueueGetsWhatTheDeviceFileReceives) {
   EXPECT_NE(job->find("\xF8"), std::string::npos);
 }
 
-TEST_F(Spooler, PaperOutReportedByTheFilterStopsTheNextPrint) {
+// The filter reports paper out and prints all the same: the condition stays
+// on the queue after the job, with nothing to report it gone. While the job
+// runs it is a printer waiting for paper, not a failed Print; on the idle
+// queue afterwards it does not refuse the next one.
+TEST_F(Spooler, PaperOutLeftOnAnIdleQueueDoesNotStopTheNextPrint) {
   ASSERT_NO_FATAL_FAILURE(needOfficeQueues());
   Printer cups = makeCupsPrinter(queue("paper"));
   ASSERT_TRUE(cups.port->isReady(1));
   ASSERT_TRUE(cups.sink->begin());
   ASSERT_TRUE(cups.sink->put('x'));
-  // Whether the condition shows while this job is followed (and the job is
-  // canceled) or only after it is done is the filter's race.
-  cups.sink->end();
+  EXPECT_TRUE(cups.sink->end());
   for (int i = 0; i < 300 && spooler->activeJobs() != 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(spooler->activeJobs(), 0);
-  EXPECT_FALSE(cups.port->isReady(1));
+  EXPECT_EQ(spooler->jobState(spooler->lastJobId()), IPP_JSTATE_COMPLETED);
+  EXPECT_TRUE(cups.port->isReady(1));
   while (spareListener->nextJob(std::chrono::seconds(1))) {
   }
 }
