@@ -1,6 +1,7 @@
 #include "cups_connection.h"
 
 #include <cerrno>
+#include <string>
 #include <utility>
 
 #include <poll.h>
@@ -13,6 +14,9 @@ namespace {
 // acted on within this time, whatever the server does meanwhile.
 constexpr auto kWaitStep = std::chrono::milliseconds(50);
 constexpr int kConnectStepMs = 120;
+// A local socket that cannot exist: the library's own connection to it
+// fails at once.
+constexpr const char* kNowhere = "/nonexistent/zanto-lite/no-server";
 constexpr auto kRefusedWithin = std::chrono::milliseconds(5);
 
 // The default password callback asks on the terminal, which is ours.
@@ -76,6 +80,17 @@ Connection::Connection(const CupsLibrary& lib, Conversation& conversation) : lib
   if (http_ != nullptr)
     lib.setTimeout(http_, std::chrono::duration<double>(kWaitStep).count(), goOnWaiting,
                    &conversation);
+}
+
+cups_dest_t* namedDestination(const CupsLibrary& lib, http_t* http, const char* name,
+                              const char* instance) {
+  // The server as the library names it, with its port unless it is a socket.
+  std::string server = lib.server();
+  if (!server.starts_with('/')) server += ":" + std::to_string(lib.port());
+  lib.setServer(kNowhere);
+  cups_dest_t* dest = lib.getNamedDest(http, name, instance);
+  lib.setServer(server.c_str());
+  return dest;
 }
 
 Connection::~Connection() {

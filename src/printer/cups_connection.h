@@ -57,4 +57,11 @@ class Connection {
   http_t* http_ = nullptr;
 };
 
+// The queue with its state and the options set for it (cupsGetNamedDest),
+// asked on the program's connection only. The library would also ask the
+// server for its default on a connection of its own, which waits a minute
+// at a time: meanwhile that one leads nowhere, and fails at once.
+cups_dest_t* namedDestination(const CupsLibrary& lib, http_t* http, const char* name,
+                              const char* instance);
+
 }  // namespace zanto

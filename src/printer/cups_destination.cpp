@@ -151,15 +151,24 @@ std::optional<PageArea> jobPage(const CupsLibrary& lib, http_t* http, cups_dest_
 
 // The conditions that stop a printer although their names carry no -error.
 // Those a person puts right at the printer come first.
-constexpr std::array<std::string_view, 5> kWaitsForUser = {"media-empty", "media-needed", "media-jam",
-                                                           "door-open", "cover-open"};
-constexpr std::array<std::string_view, 16> kStandsStill = {
-    "offline",          "shutdown",           "paused",
-    "moving-to-paused", "interlock-open",     "toner-empty",
-    "marker-supply-empty", "marker-waste-full", "developer-empty",
-    "opc-life-over",    "input-tray-missing", "output-tray-missing",
-    "output-area-full", "fuser-over-temp",    "fuser-under-temp",
-    "spool-area-full"};
+constexpr std::array<std::string_view, 5> kWaitsForUser = {"media-empty", "media-needed",
+                                                           "media-jam", "door-open", "cover-open"};
+constexpr std::array<std::string_view, 16> kStandsStill = {"offline",
+                                                           "shutdown",
+                                                           "paused",
+                                                           "moving-to-paused",
+                                                           "interlock-open",
+                                                           "toner-empty",
+                                                           "marker-supply-empty",
+                                                           "marker-waste-full",
+                                                           "developer-empty",
+                                                           "opc-life-over",
+                                                           "input-tray-missing",
+                                                           "output-tray-missing",
+                                                           "output-area-full",
+                                                           "fuser-over-temp",
+                                                           "fuser-under-temp",
+                                                           "spool-area-full"};
 
 constexpr int kIdle = 3;  // printer-state
 constexpr int kStopped = 5;
@@ -211,15 +220,14 @@ QueueKind queueKind(std::string_view makeAndModel, const std::vector<std::string
 }
 
 std::optional<Destination> findDestination(const CupsLibrary& lib, http_t* http,
-                                           Conversation& conversation,
-                                           const std::string& queue) {
+                                           Conversation& conversation, const std::string& queue) {
   // QUEUE/INSTANCE names the user's own set of options for the queue, as
   // lp -d and lpoptions -p take it.
   const std::size_t slash = queue.find('/');
   const std::string printer = queue.substr(0, slash);
   const std::string instance = slash == std::string::npos ? "" : queue.substr(slash + 1);
   // The queue with its state and the options set for it.
-  cups_dest_t* dest = lib.getNamedDest(http, printer.empty() ? nullptr : printer.c_str(),
+  cups_dest_t* dest = namedDestination(lib, http, printer.empty() ? nullptr : printer.c_str(),
                                        instance.empty() ? nullptr : instance.c_str());
   if (dest == nullptr) return std::nullopt;
   if (!conversation.mayWait()) {
@@ -250,14 +258,15 @@ std::optional<Destination> findDestination(const CupsLibrary& lib, http_t* http,
   lib.freeDests(1, dest);
   // A queue with a driver whose description did not come in time is not
   // known well enough to print on.
-  const bool late = model != kRawModel && info == nullptr && Clock::now() >= conversation.deadline();
+  const bool late =
+      model != kRawModel && info == nullptr && Clock::now() >= conversation.deadline();
   if (conversation.sessionEnded() || late) return std::nullopt;
   return found;
 }
 
 std::optional<PrinterCondition> printerNow(const CupsLibrary& lib, http_t* http,
                                            const std::string& name) {
-  cups_dest_t* dest = lib.getNamedDest(http, name.c_str(), nullptr);
+  cups_dest_t* dest = namedDestination(lib, http, name.c_str(), nullptr);
   if (dest == nullptr) return std::nullopt;
   const PrinterCondition condition = conditionOf(lib, dest);
   lib.freeDests(1, dest);

@@ -22,8 +22,7 @@ struct Destination {
 // the server does not know it, does not answer in time, or the session ended
 // meanwhile.
 std::optional<Destination> findDestination(const CupsLibrary& lib, http_t* http,
-                                           Conversation& conversation,
-                                           const std::string& queue);
+                                           Conversation& conversation, const std::string& queue);
 
 // How the printer of a job being followed stands now; nothing when the
 // server does not answer.

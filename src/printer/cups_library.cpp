@@ -23,7 +23,8 @@ std::unique_ptr<CupsLibrary> open(const std::string& soname) {
   auto lib = std::make_unique<CupsLibrary>();
   const bool complete =
       lookUp(handle, "cupsSetPasswordCB2", lib->setPasswordCB2) &&
-      lookUp(handle, "cupsServer", lib->server) && lookUp(handle, "ippPort", lib->port) &&
+      lookUp(handle, "cupsServer", lib->server) &&
+      lookUp(handle, "cupsSetServer", lib->setServer) && lookUp(handle, "ippPort", lib->port) &&
       lookUp(handle, "cupsEncryption", lib->encryption) &&
       lookUp(handle, "httpConnect2", lib->connect2) &&
       lookUp(handle, "httpSetTimeout", lib->setTimeout) &&

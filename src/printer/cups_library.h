@@ -14,6 +14,7 @@ namespace zanto {
 struct CupsLibrary {
   decltype(&::cupsSetPasswordCB2) setPasswordCB2;
   decltype(&::cupsServer) server;
+  decltype(&::cupsSetServer) setServer;
   decltype(&::ippPort) port;
   decltype(&::cupsEncryption) encryption;
   decltype(&::httpConnect2) connect2;

@@ -119,16 +119,18 @@ bool submit(const CupsLibrary& lib, http_t* http, Conversation& conversation,
       lib.createJob(http, name, kJobTitle, static_cast<int>(jobOptions.size()), jobOptions.data());
   // A number no server gives is no job of ours to follow or cancel.
   if (jobId <= 0) return false;
-  // Send-Document: the table, as the job's one and last document.
+  // Send-Document: the table, as the job's one and last document. Each step
+  // begins only while there is time left and the session goes on.
   const bool sent =
-      !conversation.sessionEnded() &&
+      conversation.mayWait() &&
       lib.startDocument(http, name, jobId, kJobTitle, format, 1) == HTTP_STATUS_CONTINUE &&
+      conversation.mayWait() &&
       lib.writeRequestData(http, document.data(), document.size()) == HTTP_STATUS_CONTINUE;
   // Finishing also reads the answer to a document cut short.
-  const bool finished = sent && lib.finishDocument(http, name) <= IPP_STATUS_OK_EVENTS_COMPLETE;
-  if (finished && !conversation.sessionEnded() &&
-      followJob(lib, http, conversation, dest, jobId,
-                begun + std::chrono::milliseconds(options.followMs)))
+  const bool finished = sent && lib.finishDocument(http, name) <= IPP_STATUS_OK_EVENTS_COMPLETE &&
+                        conversation.mayWait();
+  if (finished && followJob(lib, http, conversation, dest, jobId,
+                            begun + std::chrono::milliseconds(options.followMs)))
     return true;
   cancelJob(lib, conversation, dest.name, jobId);
   return false;
