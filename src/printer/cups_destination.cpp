@@ -106,37 +106,62 @@ std::optional<PageArea> namedSheet(const CupsLibrary& lib, http_t* http, cups_de
   return PageArea{size.width, size.length, size.left, size.right, size.top, size.bottom};
 }
 
-// Whether the server would give the option that value of its own accord: its
-// default for the queue. Every other value of a destination's option is the
-// user's (lpoptions, an instance).
-bool isServersDefault(const CupsLibrary& lib, http_t* http, cups_dest_t* dest, cups_dinfo_t* info,
-                      const char* name, std::string_view value) {
-  ipp_attribute_t* attr = info != nullptr ? lib.findDestDefault(http, dest, info, name) : nullptr;
-  const char* server = attr != nullptr ? lib.ippGetString(attr, 0, nullptr) : nullptr;
-  return server != nullptr && value == server;
+// The server's own defaults for the queue's sheet options, as it reports
+// them beside the user's in the destination's options: what it applies to a
+// job that names none.
+JobOptions serversPageDefaults(const CupsLibrary& lib, http_t* http, const char* printer) {
+  ipp_t* request = lib.ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  // The server reads only the path of a printer's URI.
+  const std::string uri = std::string("ipp://localhost/printers/") + printer;
+  lib.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+  lib.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                   "printer-defaults");
+  ipp_t* response = lib.doRequest(http, request, "/");
+  JobOptions defaults;
+  for (const char* option : kPageOptions) {
+    const std::string name = std::string(option) + "-default";
+    ipp_attribute_t* attr =
+        response != nullptr ? lib.ippFindAttribute(response, name.c_str(), IPP_TAG_ZERO) : nullptr;
+    const char* value = attr != nullptr ? lib.ippGetString(attr, 0, nullptr) : nullptr;
+    if (value != nullptr) defaults.emplace_back(option, value);
+  }
+  if (response != nullptr) lib.ippDelete(response);
+  return defaults;
 }
 
 // The sheet the job will be printed on, as the server chooses it: the user's
 // own page option over the server's, and of two from one side the one the
-// server applies; else the queue's default. A server's page option that
-// would beat the user's is left out of the job, so that the user's prints.
+// server applies; else the queue's default.
 std::optional<PageArea> jobPage(const CupsLibrary& lib, http_t* http, cups_dest_t* dest,
                                 cups_dinfo_t* info, JobOptions& chosen) {
   struct PageChoice {
     const char* option;
     std::string_view name;
   };
+  const JobOptions defaults = serversPageDefaults(lib, http, dest->name);
   std::optional<PageChoice> users, servers;
   for (const char* option : kPageOptions) {
     const std::string_view name = optionOf(lib, dest, option);
     if (name.empty()) continue;
-    std::optional<PageChoice>& side =
-        isServersDefault(lib, http, dest, info, option, name) ? servers : users;
+    // Every other value than the server's own is the user's (lpoptions, an
+    // instance).
+    const auto server = std::find_if(defaults.begin(), defaults.end(), [&](const auto& value) {
+      return value.first == option && value.second == name;
+    });
+    std::optional<PageChoice>& side = server != defaults.end() ? servers : users;
     if (!side) side = PageChoice{option, name};
   }
   if (users && servers) {
-    const auto isServers = [&](const auto& option) { return option.first == servers->option; };
-    chosen.erase(std::remove_if(chosen.begin(), chosen.end(), isServers), chosen.end());
+    // Left out of the job, the server's option would still be applied as the
+    // queue's default: it names the user's sheet instead, as that option
+    // names sheets (PageSize by the driver's name).
+    std::string sheet(users->name.substr(0, users->name.find(',')));
+    if (std::string_view(servers->option) == "PageSize") {
+      const pwg_media_t* media = lib.pwgMediaForPWG(sheet.c_str());
+      if (media == nullptr) media = lib.pwgMediaForPPD(sheet.c_str());
+      if (media != nullptr && media->ppd != nullptr) sheet = media->ppd;
+    }
+    setOption(chosen, servers->option, sheet);
   }
   std::string_view name = users ? users->name : servers ? servers->name : std::string_view();
   if (name.empty()) {

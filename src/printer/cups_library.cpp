@@ -43,6 +43,7 @@ std::unique_ptr<CupsLibrary> open(const std::string& soname) {
       lookUp(handle, "cupsFindDestSupported", lib->findDestSupported) &&
       lookUp(handle, "cupsGetDestMediaByName", lib->getDestMediaByName) &&
       lookUp(handle, "pwgMediaForPPD", lib->pwgMediaForPPD) &&
+      lookUp(handle, "pwgMediaForPWG", lib->pwgMediaForPWG) &&
       lookUp(handle, "ippGetCount", lib->ippGetCount) &&
       lookUp(handle, "ippGetString", lib->ippGetString) &&
       lookUp(handle, "ippGetInteger", lib->ippGetInteger) &&

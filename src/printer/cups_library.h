@@ -35,6 +35,7 @@ struct CupsLibrary {
   decltype(&::cupsFindDestSupported) findDestSupported;
   decltype(&::cupsGetDestMediaByName) getDestMediaByName;
   decltype(&::pwgMediaForPPD) pwgMediaForPPD;
+  decltype(&::pwgMediaForPWG) pwgMediaForPWG;
   decltype(&::ippGetCount) ippGetCount;
   decltype(&::ippGetString) ippGetString;
   decltype(&::ippGetInteger) ippGetInteger;

@@ -146,9 +146,9 @@ class SpoolerFaults : public ::testing::Test {
 };
 
 TEST_F(SpoolerFaults, ProbeAnswersNotReadyByItsDeadline) {
-  for (const ServerFault fault : {ServerFault::silent, ServerFault::neverReads,
-                                  ServerFault::trickle, ServerFault::longLength,
-                                  ServerFault::closeMidAnswer}) {
+  for (const ServerFault fault :
+       {ServerFault::silent, ServerFault::neverReads, ServerFault::trickle, ServerFault::longLength,
+        ServerFault::closeMidAnswer}) {
     SCOPED_TRACE(nameOf(fault));
     HostileServer hostile(serverPort(), fault);
     cupsSetServer(hostile.server().c_str());

@@ -332,13 +332,15 @@ TEST(PrintFromTheProgram, ThousandYardTableOnA4TheUsersOptionsAndWhatEachOutcome
   ::testing::Test::RecordProperty("printer_off_ms", std::to_string(waiting.ms));
   EXPECT_EQ(spooler.admin("cancel -a", "off"), 0);
 
+  // The filter says the paper ran out while it prints, and nothing says it is
+  // back: left on the idle queue, that refuses no later Print.
   ASSERT_EQ(user.lpoptions("-d paper"), 0);
-  pressPrint(tmux);  // the filter says the paper ran out while it prints
+  pressPrint(tmux);
   for (int i = 0; i < 300 && spooler.activeJobs() != 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  const PrintSeen refused = pressPrint(tmux);
-  EXPECT_EQ(refused.messages, (std::vector<std::string>{"* Cannot Print *"}));
-  ::testing::Test::RecordProperty("paper_out_ms", std::to_string(refused.ms));
+  const PrintSeen afterPaperOut = pressPrint(tmux);
+  EXPECT_EQ(afterPaperOut.messages, (std::vector<std::string>{"* Printing *"}));
+  ::testing::Test::RecordProperty("after_paper_out_ms", std::to_string(afterPaperOut.ms));
 
   tmux.key("q");
   ASSERT_TRUE(tmux.waitFor("...press any key"));

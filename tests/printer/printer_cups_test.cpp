@@ -603,6 +603,70 @@ TEST_F(Spooler, UsersOwnOptionsReachTheJobAndWin) {
   EXPECT_EQ(spooler->jobAttribute(job + 3, "cpi"), "17");
 }
 
+// The sheet a job prints on when the server's defaults and the user's own
+// options name it in different ways: media (what lpadmin -o media-default
+// sets) and PageSize (a driver's name). The page is rendered and every line
+// must be whole on the sheet it came out on.
+TEST_F(Spooler, TheLayoutIsForTheSheetTheJobPrintsOn) {
+  ASSERT_NO_FATAL_FAILURE(needOfficeQueues());
+  const ScratchDir home;
+  std::filesystem::create_directories(home.path() + "/.cups");
+  const auto lpoptions = [&](const std::string& arguments) {
+    return std::system(("HOME=" + home.path() + " CUPS_SERVERROOT=" + home.path() +
+                        "/.cups lpoptions -h " + spooler->server() + " " + arguments +
+                        " >/dev/null")
+                           .c_str());
+  };
+  struct Case {
+    const char* queue;
+    const char* server;  // lpadmin -o, after the driver's Letter default
+    const char* user;    // lpoptions -o, empty for none
+    int width, height;   // the sheet it prints on, in points
+  };
+  const Case cases[] = {
+      {"server-media-user-pagesize", "media-default=A4", "PageSize=A5", 420, 595},
+      {"letter-media-user-pagesize", "media-default=Letter", "PageSize=A4", 595, 842},
+      {"server-media-user-media", "media-default=A4", "media=A5", 420, 595},
+      {"server-pagesize-user-media", "PageSize-default=A4", "media=A5", 420, 595},
+      {"user-both", "media-default=Letter", "media=A4 -o PageSize=A5", 420, 595},
+      {"server-both", "media-default=A4 -o PageSize-default=A5", "", 420, 595},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(spooler->addDriverQueue(c.queue, kPdfDriver, pageListener->port(), c.server))
+        << c.queue << spooler->log();
+    if (*c.user != '\0') {
+      ASSERT_EQ(lpoptions(std::string("-p ") + c.queue + " -o " + c.user), 0);
+    }
+  }
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedHome = oldHome != nullptr ? oldHome : "";
+  ::setenv("HOME", home.path().c_str(), 1);
+  ::setenv("CUPS_SERVER", spooler->server().c_str(), 1);
+  const std::string table = workedExampleBytes();
+  std::vector<bool> printed;
+  // The library reads the user's files once per thread.
+  std::thread([&] {
+    for (const Case& c : cases) {
+      Printer cups = makeCupsPrinter(queue(c.queue));
+      printed.push_back(print(cups, table));
+    }
+  }).join();
+  ::unsetenv("CUPS_SERVER");
+  if (oldHome != nullptr) ::setenv("HOME", savedHome.c_str(), 1);
+  const int lines = nonEmptyLines(printedText(table));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.queue);
+    EXPECT_TRUE(printed[i]);
+    const std::optional<std::string> page = pageListener->nextJob(std::chrono::seconds(60));
+    ASSERT_TRUE(page.has_value()) << spooler->log();
+    const PageInk ink = pdfFirstPageInk(*page);
+    ASSERT_GE(ink.lines, 0) << "not rendered: are poppler-utils and ghostscript installed?";
+    EXPECT_EQ(pdfPageCount(*page), 1);
+    expectWholeLinesInside(ink, {c.width, c.height}, lines, 18, 18);
+  }
+}
+
 TEST(TextLayout, EightyColumnsAndATableFitThePrintableArea) {
   struct Case {
     const char* page;

@@ -140,9 +140,9 @@ void HostileServer::run() {
 // each answer to a faulty request spoilt on the way.
 void HostileServer::serve(int client) {
   const int server = connectToLoopback(serverPort_);
-  std::string request, answer;   // bytes not yet looked at, from each side
+  std::string request, answer;             // bytes not yet looked at, from each side
   std::deque<std::pair<int, bool>> asked;  // each request's operation, and whether it is spoilt
-  bool swallowing = false;       // silent: nothing more reaches the server
+  bool swallowing = false;                 // silent: nothing more reaches the server
   bool open = server >= 0;
   while (open && !stopping()) {
     pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
