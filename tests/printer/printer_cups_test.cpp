@@ -29,6 +29,7 @@ namespace zanto {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using Ms = std::chrono::duration<double, std::milli>;
 
 // About the size of a printed table: CR LF line ends, a degree sign, the
 // page accounting at the end.
@@ -150,7 +151,6 @@ TEST_F(Spooler, JobHoldsExactlyWhatTheDeviceFileReceives) {
   ASSERT_TRUE(cups.sink->begin());
   for (const char c : table) ASSERT_TRUE(cups.sink->put(static_cast<std::uint8_t>(c)));
   ASSERT_TRUE(cups.sink->end()) << cupsLastErrorString();
-  using Ms = std::chrono::duration<double, std::milli>;
   RecordProperty("probe_ms", std::to_string(Ms(begun - probed).count()));
   RecordProperty("table_bytes", std::to_string(table.size()));
   RecordProperty("begin_to_submitted_ms", std::to_string(Ms(Clock::now() - begun).count()));
@@ -468,6 +468,80 @@ TEST_F(Spooler, PaperOutLeftOnAnIdleQueueDoesNotStopTheNextPrint) {
   }
 }
 
+// A printer out of paper holds the job until paper is in, then prints it.
+// Meanwhile the Print is on its way, not failed, and the busy queue that
+// waits refuses the next; once it is printed, the next Print goes through.
+TEST_F(Spooler, PrinterWaitingForPaperPrintsOnceItIsBack) {
+  ASSERT_NO_FATAL_FAILURE(needOfficeQueues());
+  // Run by the server as the queue's filter (the document is its sixth
+  // argument); the paper is in once the file named loaded exists.
+  const std::string loaded = spooler->addFile("paper-tray", "", 0644) + ".loaded";
+  const std::string filter = spooler->addFile(
+      "paper-wait",
+      "#!/bin/sh\necho 'STATE: +media-empty-error' >&2\nwhile [ ! -e " + loaded +
+          " ]; do sleep 0.1; done\necho 'STATE: -media-empty-error' >&2\ncat \"${6:--}\"\n",
+      0755);
+  ASSERT_TRUE(spooler->addDriverQueue("paper-wait", spooler->pdfDriverWithFilter(filter),
+                                      spareListener->port()))
+      << spooler->log();
+  CupsOptions options = queue("paper-wait");
+  options.followMs = 20000;
+  Printer cups = makeCupsPrinter(options);
+  const auto start = Clock::now();
+  EXPECT_TRUE(print(cups, "first\r\n"));
+  const auto took = Clock::now() - start;
+  RecordProperty("paper_out_print_ms", std::to_string(Ms(took).count()));
+  EXPECT_LT(took, std::chrono::seconds(10));  // not the 20 s it is followed at most
+  const int job = spooler->lastJobId();
+  EXPECT_EQ(spooler->activeJobs(), 1);
+  EXPECT_FALSE(cups.port->isReady(1));
+
+  std::ofstream(loaded) << "paper\n";
+  const std::optional<std::string> printed = spareListener->nextJob(std::chrono::seconds(30));
+  ASSERT_TRUE(printed.has_value()) << spooler->log();
+  EXPECT_NE(printed->find("first"), std::string::npos);
+  for (int i = 0; i < 100 && spooler->activeJobs() != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(spooler->jobState(job), IPP_JSTATE_COMPLETED);
+  EXPECT_TRUE(print(cups, "second\r\n"));
+  const std::optional<std::string> next = spareListener->nextJob(std::chrono::seconds(30));
+  ASSERT_TRUE(next.has_value()) << spooler->log();
+  EXPECT_NE(next->find("second"), std::string::npos);
+}
+
+// The user's own options hold every job: the Print is on its way at once,
+// not followed for its time, and the job waits on the server.
+TEST_F(Spooler, JobHeldByTheUsersOwnOptionsReturnsAtOnce) {
+  const ScratchDir home;
+  std::filesystem::create_directories(home.path() + "/.cups");
+  ASSERT_EQ(std::system(("HOME=" + home.path() + " CUPS_SERVERROOT=" + home.path() +
+                         "/.cups lpoptions -h " + spooler->server() +
+                         " -p held -o job-hold-until=indefinite >/dev/null")
+                            .c_str()),
+            0);
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedHome = oldHome != nullptr ? oldHome : "";
+  ::setenv("HOME", home.path().c_str(), 1);
+  ::setenv("CUPS_SERVER", spooler->server().c_str(), 1);
+  bool printed = false;
+  Clock::duration took{};
+  std::thread([&] {
+    CupsOptions options = queue("held");
+    options.followMs = 20000;
+    Printer cups = makeCupsPrinter(options);
+    const auto start = Clock::now();
+    printed = print(cups, "held\r\n");
+    took = Clock::now() - start;
+  }).join();
+  ::unsetenv("CUPS_SERVER");
+  if (oldHome != nullptr) ::setenv("HOME", savedHome.c_str(), 1);
+  EXPECT_TRUE(printed);
+  RecordProperty("held_print_ms", std::to_string(Ms(took).count()));
+  EXPECT_LT(took, std::chrono::seconds(10));  // not the 20 s it is followed at most
+  EXPECT_EQ(spooler->jobState(spooler->lastJobId()), IPP_JSTATE_HELD);
+  EXPECT_EQ(spooler->admin("cancel -a", "held"), 0);
+}
+
 TEST_F(Spooler, FailingFilterFailsThePrintAndLeavesNoJob) {
   ASSERT_NO_FATAL_FAILURE(needOfficeQueues());
   CupsOptions options = queue("broken");
@@ -754,31 +828,75 @@ TEST(TextLayout, EightyColumnsAndATableFitThePrintableArea) {
 }
 
 TEST(PrinterConditions, ErrorsAndStandStillReasonsStopPrinting) {
+  constexpr auto ready = PrinterCondition::ready;
+  constexpr auto waits = PrinterCondition::waitingForUser;
+  constexpr auto stopped = PrinterCondition::stopped;
   struct Case {
     const char* reasons;
     bool print;
+    PrinterCondition condition;
   };
   const Case cases[] = {
-      {"", true},
-      {"none", true},
-      {"media-low-warning", true},
-      {"offline-report", true},
-      {"connecting-to-device,toner-low-report", true},
-      {"cups-missing-filter-warning", true},
-      {"media-empty-error", false},
-      {"media-empty", false},
-      {"media-needed", false},
-      {"media-jam-error", false},
-      {"door-open", false},
-      {"cover-open-warning", true},
-      {"cover-open", false},
-      {"offline", false},
-      {"shutdown", false},
-      {"paused", false},
-      {"none,other-error", false},
-      {"toner-low-report,media-jam", false},
+      {"", true, ready},
+      {"none", true, ready},
+      {"media-low-warning", true, ready},
+      {"offline-report", true, ready},
+      {"connecting-to-device,toner-low-report", true, ready},
+      {"cups-missing-filter-warning", true, ready},
+      {"media-empty-error", false, waits},
+      {"media-empty", false, waits},
+      {"media-needed", false, waits},
+      {"media-jam-error", false, waits},
+      {"door-open", false, waits},
+      {"cover-open-warning", true, ready},
+      {"cover-open", false, waits},
+      {"offline", false, stopped},
+      {"shutdown", false, stopped},
+      {"paused", false, stopped},
+      {"none,other-error", false, stopped},
+      {"toner-low-report,media-jam", false, waits},
+      // Without a suffix these stop a printer as their -error forms do.
+      {"toner-empty", false, stopped},
+      {"toner-empty-error", false, stopped},
+      {"marker-supply-empty", false, stopped},
+      {"input-tray-missing", false, stopped},
+      {"fuser-over-temp", false, stopped},
+      {"toner-empty-warning", true, ready},
+      // Any other stop outweighs paper, whatever the order.
+      {"media-empty-error,toner-empty", false, stopped},
+      {"offline,media-needed", false, stopped},
   };
-  for (const Case& c : cases) EXPECT_EQ(reasonsLetPrint(c.reasons), c.print) << c.reasons;
+  for (const Case& c : cases) {
+    EXPECT_EQ(reasonsLetPrint(c.reasons), c.print) << c.reasons;
+    EXPECT_EQ(printerCondition(c.reasons), c.condition) << c.reasons;
+  }
+}
+
+// A condition that waits for the user, left on an idle queue, is taken for
+// one a past job left; on a queue that is printing or stopped it stands.
+TEST(PrinterConditions, PaperLeftOnAnIdleQueueDoesNotStopIt) {
+  constexpr int idle = 3, processing = 4, stopped = 5;
+  struct Case {
+    int state;
+    bool accepting;
+    const char* reasons;
+    PrinterCondition condition;
+  };
+  const Case cases[] = {
+      {idle, true, "none", PrinterCondition::ready},
+      {idle, true, "media-empty-error", PrinterCondition::ready},
+      {idle, true, "door-open", PrinterCondition::ready},
+      {processing, true, "media-empty-error", PrinterCondition::waitingForUser},
+      {processing, true, "none", PrinterCondition::ready},
+      {stopped, true, "media-empty-error", PrinterCondition::stopped},
+      {stopped, true, "paused", PrinterCondition::stopped},
+      {idle, true, "toner-empty", PrinterCondition::stopped},
+      {idle, false, "none", PrinterCondition::stopped},
+      {0, true, "none", PrinterCondition::stopped},  // no state reported
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(queueCondition(c.state, c.accepting, c.reasons), c.condition)
+        << c.state << " " << c.accepting << " " << c.reasons;
 }
 
 TEST(QueueKinds, RawTextOnlyAndPagePrinters) {
