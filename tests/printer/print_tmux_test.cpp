@@ -6,8 +6,10 @@
 // default queue, changed between Prints with `lpoptions -d` as a user would.
 #ifdef ZANTO_HAVE_CUPS
 
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 
 #include "cp437.h"
 #include "scratch_files.h"
+#include "support/fake_ipp_server.h"
 #include "support/private_spooler.h"
 
 namespace zanto {
@@ -45,6 +48,12 @@ class Tmux {
   void key(const std::string& name) const { run("send-keys -t calc " + name); }
   std::string screen() const {
     return commandOutput("tmux -L " + socket_ + " -f /dev/null capture-pane -p -t calc");
+  }
+  // The program: the one child of the pane's shell.
+  int programPid() const {
+    const std::string pane =
+        commandOutput("tmux -L " + socket_ + " -f /dev/null display -p -t calc '#{pane_pid}'");
+    return std::atoi(commandOutput("pgrep -P " + pane).c_str());
   }
   bool waitFor(const std::string& text) const {
     const auto deadline = Clock::now() + std::chrono::seconds(10);
@@ -347,6 +356,54 @@ TEST(PrintFromTheProgram, ThousandYardTableOnA4TheUsersOptionsAndWhatEachOutcome
   tmux.key("x");
   ASSERT_TRUE(tmux.waitFor("rc="));
   EXPECT_NE(tmux.screen().find("rc=0"), std::string::npos) << tmux.screen();
+}
+
+// A server that takes the connection and never answers (a wedged cupsd, a
+// firewall that accepts): Print says it cannot print within its deadline,
+// and SIGTERM while it waits ends the program at once, its terminal given
+// back, with no job made.
+TEST(PrintFromTheProgram, SilentServerCannotPrintInTimeAndSigtermEndsTheWait) {
+  if (!Tmux::installed()) GTEST_SKIP() << "tmux is not installed";
+  const std::string cupsd = PrivateSpooler::findCupsd();
+  if (cupsd.empty()) GTEST_SKIP() << "cupsd not found (Debian package cups)";
+  if (::access("/dev/lp0", F_OK) == 0) GTEST_SKIP() << "/dev/lp0 exists: auto would print there";
+
+  Listener raw;
+  PrivateSpooler spooler(cupsd, raw.port());
+  ASSERT_TRUE(spooler.waitUntilAnswering()) << spooler.log();
+  const std::string direct = spooler.server();
+  HostileServer silent(std::atoi(direct.substr(direct.rfind(':') + 1).c_str()),
+                       ServerFault::silent);
+  const UserFiles user(spooler);
+  std::ofstream(user.home() + "/.cups/client.conf") << "ServerName " << silent.server() << "\n";
+
+  const Tmux tmux;
+  ASSERT_TRUE(startWithTheWorkedExample(tmux, user.home()));
+  const auto pressed = Clock::now();
+  tmux.key("p");
+  ASSERT_TRUE(tmux.waitFor("* Cannot Print *")) << tmux.screen();
+  const auto answered = Clock::now() - pressed;
+  ::testing::Test::RecordProperty("silent_server_key_to_message_ms",
+                                  std::to_string(Ms(answered).count()));
+  EXPECT_LT(answered, std::chrono::seconds(5));  // a hang guard; the deadline is 2 s
+  ASSERT_TRUE(tmux.waitFor("Next: [C]hange [P]rint [Q]uit"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // the message's two seconds
+
+  const int program = tmux.programPid();
+  ASSERT_GT(program, 0);
+  tmux.key("p");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const auto signalled = Clock::now();
+  ASSERT_EQ(::kill(program, SIGTERM), 0);
+  ASSERT_TRUE(tmux.waitFor("rc=")) << tmux.screen();
+  const auto ended = Clock::now() - signalled;
+  ::testing::Test::RecordProperty("silent_server_sigterm_to_exit_ms",
+                                  std::to_string(Ms(ended).count()));
+  EXPECT_LT(ended, std::chrono::seconds(3));  // a hang guard; it ends within the library's second
+  EXPECT_NE(tmux.screen().find("rc=143"), std::string::npos) << tmux.screen();
+  const std::vector<int> operations = silent.operations();
+  EXPECT_FALSE(operations.empty());
+  EXPECT_EQ(std::find(operations.begin(), operations.end(), IPP_OP_CREATE_JOB), operations.end());
 }
 
 }  // namespace
