@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -137,6 +138,35 @@ class Spooler : public ::testing::Test {
   static inline bool officeQueues = false;
   ScratchDir scratch;
   std::string standIn = scratch.file("printer.txt");
+};
+
+// A user's own client files, beside the private spooler: lpoptions writes
+// them (as root it would write the system's file, so it is pointed at the
+// user's), and the library reads them once per thread, so what is printed as
+// that user goes out from a thread of its own.
+class UserHome {
+ public:
+  explicit UserHome(const PrivateSpooler& spooler) : server_(spooler.server()) {
+    std::filesystem::create_directories(home_.path() + "/.cups");
+  }
+  int lpoptions(const std::string& arguments) const {
+    return std::system(("HOME=" + home_.path() + " CUPS_SERVERROOT=" + home_.path() +
+                        "/.cups lpoptions -h " + server_ + " " + arguments + " >/dev/null")
+                           .c_str());
+  }
+  void run(const std::function<void()>& work) const {
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome != nullptr ? oldHome : "";
+    ::setenv("HOME", home_.path().c_str(), 1);
+    ::setenv("CUPS_SERVER", server_.c_str(), 1);
+    std::thread(work).join();
+    ::unsetenv("CUPS_SERVER");
+    if (oldHome != nullptr) ::setenv("HOME", savedHome.c_str(), 1);
+  }
+
+ private:
+  ScratchDir home_;
+  std::string server_;
 };
 
 TEST_F(Spooler, JobHoldsExactlyWhatTheDeviceFileReceives) {
@@ -512,29 +542,18 @@ TEST_F(Spooler, PrinterWaitingForPaperPrintsOnceItIsBack) {
 // The user's own options hold every job: the Print is on its way at once,
 // not followed for its time, and the job waits on the server.
 TEST_F(Spooler, JobHeldByTheUsersOwnOptionsReturnsAtOnce) {
-  const ScratchDir home;
-  std::filesystem::create_directories(home.path() + "/.cups");
-  ASSERT_EQ(std::system(("HOME=" + home.path() + " CUPS_SERVERROOT=" + home.path() +
-                         "/.cups lpoptions -h " + spooler->server() +
-                         " -p held -o job-hold-until=indefinite >/dev/null")
-                            .c_str()),
-            0);
-  const char* oldHome = std::getenv("HOME");
-  const std::string savedHome = oldHome != nullptr ? oldHome : "";
-  ::setenv("HOME", home.path().c_str(), 1);
-  ::setenv("CUPS_SERVER", spooler->server().c_str(), 1);
+  const UserHome user(*spooler);
+  ASSERT_EQ(user.lpoptions("-p held -o job-hold-until=indefinite"), 0);
   bool printed = false;
   Clock::duration took{};
-  std::thread([&] {
+  user.run([&] {
     CupsOptions options = queue("held");
     options.followMs = 20000;
     Printer cups = makeCupsPrinter(options);
     const auto start = Clock::now();
     printed = print(cups, "held\r\n");
     took = Clock::now() - start;
-  }).join();
-  ::unsetenv("CUPS_SERVER");
-  if (oldHome != nullptr) ::setenv("HOME", savedHome.c_str(), 1);
+  });
   EXPECT_TRUE(printed);
   RecordProperty("held_print_ms", std::to_string(Ms(took).count()));
   EXPECT_LT(took, std::chrono::seconds(10));  // not the 20 s it is followed at most
@@ -625,27 +644,16 @@ TEST_F(Spooler, SessionEndingWhileTheJobIsFollowedCancelsIt) {
 // once per thread, so the job goes out from a thread of its own.
 TEST_F(Spooler, UsersOwnOptionsReachTheJobAndWin) {
   ASSERT_NO_FATAL_FAILURE(needOfficeQueues());
-  const ScratchDir home;
-  std::filesystem::create_directories(home.path() + "/.cups");
-  // As root lpoptions writes the system's file: pointed at the user's.
-  const auto lpoptions = [&](const std::string& arguments) {
-    return std::system(("HOME=" + home.path() + " CUPS_SERVERROOT=" + home.path() +
-                        "/.cups lpoptions -h " + spooler->server() + " " + arguments +
-                        " >/dev/null")
-                           .c_str());
-  };
+  const UserHome user(*spooler);
+  const auto lpoptions = [&](const std::string& arguments) { return user.lpoptions(arguments); };
   ASSERT_EQ(lpoptions("-p pdf-a4 -o cpi=15"), 0);
   ASSERT_EQ(lpoptions("-p pdf-letter -o media=A4"), 0);      // the layout follows the page chosen
   ASSERT_EQ(lpoptions("-p pwg -o page-left=72"), 0);         // and the margins chosen
   ASSERT_EQ(lpoptions("-p ps-a4 -o media=letter,auto"), 0);  // as the spooler's own manual has it
   ASSERT_EQ(lpoptions("-p pdf-a4/small -o cpi=17"), 0);      // an instance, named as lp -d takes it
-  const char* oldHome = std::getenv("HOME");
-  const std::string savedHome = oldHome != nullptr ? oldHome : "";
-  ::setenv("HOME", home.path().c_str(), 1);
-  ::setenv("CUPS_SERVER", spooler->server().c_str(), 1);
   bool printed = false;
   int letterJob = 0;
-  std::thread([&] {
+  user.run([&] {
     Printer letter = makeCupsPrinter(queue("pdf-letter"));
     printed = print(letter, workedExampleBytes());
     letterJob = spooler->lastJobId();
@@ -657,9 +665,7 @@ TEST_F(Spooler, UsersOwnOptionsReachTheJobAndWin) {
     printed = printed && print(ps, workedExampleBytes());
     Printer small = makeCupsPrinter(queue("pdf-a4/small"));
     printed = printed && print(small, workedExampleBytes());
-  }).join();
-  ::unsetenv("CUPS_SERVER");
-  if (oldHome != nullptr) ::setenv("HOME", savedHome.c_str(), 1);
+  });
   ASSERT_TRUE(printed);
   for (int i = 0; i < 5; ++i)
     ASSERT_TRUE(pageListener->nextJob(std::chrono::seconds(60)).has_value());
@@ -683,14 +689,7 @@ TEST_F(Spooler, UsersOwnOptionsReachTheJobAndWin) {
 // must be whole on the sheet it came out on.
 TEST_F(Spooler, TheLayoutIsForTheSheetTheJobPrintsOn) {
   ASSERT_NO_FATAL_FAILURE(needOfficeQueues());
-  const ScratchDir home;
-  std::filesystem::create_directories(home.path() + "/.cups");
-  const auto lpoptions = [&](const std::string& arguments) {
-    return std::system(("HOME=" + home.path() + " CUPS_SERVERROOT=" + home.path() +
-                        "/.cups lpoptions -h " + spooler->server() + " " + arguments +
-                        " >/dev/null")
-                           .c_str());
-  };
+  const UserHome user(*spooler);
   struct Case {
     const char* queue;
     const char* server;  // lpadmin -o, after the driver's Letter default
@@ -709,24 +708,17 @@ TEST_F(Spooler, TheLayoutIsForTheSheetTheJobPrintsOn) {
     ASSERT_TRUE(spooler->addDriverQueue(c.queue, kPdfDriver, pageListener->port(), c.server))
         << c.queue << spooler->log();
     if (*c.user != '\0') {
-      ASSERT_EQ(lpoptions(std::string("-p ") + c.queue + " -o " + c.user), 0);
+      ASSERT_EQ(user.lpoptions(std::string("-p ") + c.queue + " -o " + c.user), 0);
     }
   }
-  const char* oldHome = std::getenv("HOME");
-  const std::string savedHome = oldHome != nullptr ? oldHome : "";
-  ::setenv("HOME", home.path().c_str(), 1);
-  ::setenv("CUPS_SERVER", spooler->server().c_str(), 1);
   const std::string table = workedExampleBytes();
   std::vector<bool> printed;
-  // The library reads the user's files once per thread.
-  std::thread([&] {
+  user.run([&] {
     for (const Case& c : cases) {
       Printer cups = makeCupsPrinter(queue(c.queue));
       printed.push_back(print(cups, table));
     }
-  }).join();
-  ::unsetenv("CUPS_SERVER");
-  if (oldHome != nullptr) ::setenv("HOME", savedHome.c_str(), 1);
+  });
   const int lines = nonEmptyLines(printedText(table));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
