@@ -9,6 +9,7 @@
 #include "printer_cups.h"
 
 #include "support/fake_ipp_server.h"
+#include "support/loopback.h"
 #include "support/private_spooler.h"
 
 #include <algorithm>

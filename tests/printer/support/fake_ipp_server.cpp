@@ -6,33 +6,18 @@
 #include <optional>
 #include <string_view>
 
-#include <arpa/inet.h>
 #include <cups/cups.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "private_spooler.h"
+#include "loopback.h"
 
 namespace zanto {
 namespace {
 
 constexpr auto kTrickleStep = std::chrono::milliseconds(300);
 constexpr std::size_t kLengthLie = 50;
-
-int connectToLoopback(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
 
 bool sendAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
