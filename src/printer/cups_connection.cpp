@@ -13,11 +13,16 @@ namespace {
 // How often a wait stops to look at the clock and the session: a signal is
 // acted on within this time, whatever the server does meanwhile.
 constexpr auto kWaitStep = std::chrono::milliseconds(50);
+// A connection is tried for this long at a time. The library spends the
+// first 100 ms of what it is given on an address that refused (localhost's
+// ::1) and gives up at once below that, so a step is 20 ms on such a name and
+// 120 ms on a single address.
 constexpr int kConnectStepMs = 120;
+// A connection that failed faster than this was refused: no server there.
+constexpr auto kRefusedWithin = std::chrono::milliseconds(5);
 // A local socket that cannot exist: the library's own connection to it
 // fails at once.
 constexpr const char* kNowhere = "/nonexistent/zanto-lite/no-server";
-constexpr auto kRefusedWithin = std::chrono::milliseconds(5);
 
 // The default password callback asks on the terminal, which is ours.
 const char* noPassword(const char*, http_t*, const char*, const char*, void*) {
@@ -67,14 +72,12 @@ bool Conversation::sessionEndsBefore(Clock::time_point until) {
 Connection::Connection(const CupsLibrary& lib, Conversation& conversation) : lib_(lib) {
   lib.setPasswordCB2(noPassword, nullptr);
   // Connected a step at a time, so that a server that never takes the
-  // connection holds up neither the deadline nor a signal. The library gives
-  // its first 100 ms to an address that refused (localhost's ::1), and ends
-  // at once below that.
+  // connection holds up neither the deadline nor a signal.
   while (http_ == nullptr && conversation.mayWait()) {
     const auto tried = Clock::now();
     http_ = lib.connect2(lib.server(), lib.port(), nullptr, AF_UNSPEC, lib.encryption(), 1,
                          kConnectStepMs, nullptr);
-    // Refused at once (no server there): trying again changes nothing.
+    // Trying again after a refusal changes nothing.
     if (http_ == nullptr && Clock::now() - tried < kRefusedWithin) break;
   }
   if (http_ != nullptr)

@@ -362,9 +362,9 @@ TEST(PrintFromTheProgram, ThousandYardTableOnA4TheUsersOptionsAndWhatEachOutcome
 
 // A server that takes the connection and never answers (a wedged cupsd, a
 // firewall that accepts): Print says it cannot print within its deadline,
-// and SIGTERM while it waits ends the program at once, its terminal given
-// back, with no job made.
-TEST(PrintFromTheProgram, SilentServerCannotPrintInTimeAndSigtermEndsTheWait) {
+// and SIGTERM or closing the window while it waits ends the program at
+// once, with no job made.
+TEST(PrintFromTheProgram, SilentServerCannotPrintInTimeAndSigtermOrHangUpEndsTheWait) {
   if (!Tmux::installed()) GTEST_SKIP() << "tmux is not installed";
   const std::string cupsd = PrivateSpooler::findCupsd();
   if (cupsd.empty()) GTEST_SKIP() << "cupsd not found (Debian package cups)";
@@ -403,6 +403,28 @@ TEST(PrintFromTheProgram, SilentServerCannotPrintInTimeAndSigtermEndsTheWait) {
                                   std::to_string(Ms(ended).count()));
   EXPECT_LT(ended, std::chrono::seconds(3));  // a hang guard; it ends within the library's second
   EXPECT_NE(tmux.screen().find("rc=143"), std::string::npos) << tmux.screen();
+
+  // Closing the window while Print waits: the hang-up ends the program too.
+  tmux.run("kill-server >/dev/null 2>&1");
+  const Tmux again;
+  ASSERT_TRUE(startWithTheWorkedExample(again, user.home()));
+  const int second = again.programPid();
+  ASSERT_GT(second, 0);
+  again.key("p");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const auto closed = Clock::now();
+  again.run("kill-window -t calc");
+  const auto running = [second] {
+    const std::string stat = fileContents("/proc/" + std::to_string(second) + "/stat");
+    const std::size_t name = stat.rfind(')');
+    return name != std::string::npos && stat.size() > name + 2 && stat[name + 2] != 'Z';
+  };
+  while (running() && Clock::now() - closed < std::chrono::seconds(5))
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ::testing::Test::RecordProperty("silent_server_hangup_to_exit_ms",
+                                  std::to_string(Ms(Clock::now() - closed).count()));
+  EXPECT_FALSE(running());  // not the two minutes of the library's own waits
+
   const std::vector<int> operations = silent.operations();
   EXPECT_FALSE(operations.empty());
   EXPECT_EQ(std::find(operations.begin(), operations.end(), IPP_OP_CREATE_JOB), operations.end());
