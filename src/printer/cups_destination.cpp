@@ -274,8 +274,9 @@ std::optional<Destination> findDestination(const CupsLibrary& lib, http_t* http,
     if (!isPrinterDescription(choice.name)) chosen.emplace_back(choice.name, choice.value);
   }
   if (found.kind == QueueKind::page) {
-    const std::optional<PageArea> page =
-        info != nullptr ? jobPage(lib, http, dest, info, chosen) : std::nullopt;
+    const std::optional<PageArea> page = info != nullptr && conversation.mayWait()
+                                             ? jobPage(lib, http, dest, info, chosen)
+                                             : std::nullopt;
     found.options = textLayoutOptions(page.value_or(kUnknownPage), chosen);
   }
   for (auto& [name, value] : chosen) setOption(found.options, std::move(name), std::move(value));
