@@ -23,7 +23,8 @@ std::unique_ptr<CupsLibrary> open(const std::string& soname) {
   auto lib = std::make_unique<CupsLibrary>();
   const bool complete =
       lookUp(handle, "cupsSetPasswordCB2", lib->setPasswordCB2) &&
-      lookUp(handle, "cupsServer", lib->server) && lookUp(handle, "ippPort", lib->port) &&
+      lookUp(handle, "cupsServer", lib->server) &&
+      lookUp(handle, "cupsSetServer", lib->setServer) && lookUp(handle, "ippPort", lib->port) &&
       lookUp(handle, "cupsEncryption", lib->encryption) &&
       lookUp(handle, "httpConnect2", lib->connect2) &&
       lookUp(handle, "httpSetTimeout", lib->setTimeout) &&
@@ -42,9 +43,11 @@ std::unique_ptr<CupsLibrary> open(const std::string& soname) {
       lookUp(handle, "cupsFindDestSupported", lib->findDestSupported) &&
       lookUp(handle, "cupsGetDestMediaByName", lib->getDestMediaByName) &&
       lookUp(handle, "pwgMediaForPPD", lib->pwgMediaForPPD) &&
+      lookUp(handle, "pwgMediaForPWG", lib->pwgMediaForPWG) &&
       lookUp(handle, "ippGetCount", lib->ippGetCount) &&
       lookUp(handle, "ippGetString", lib->ippGetString) &&
       lookUp(handle, "ippGetInteger", lib->ippGetInteger) &&
+      lookUp(handle, "ippGetStatusCode", lib->ippGetStatusCode) &&
       lookUp(handle, "ippGetCollection", lib->ippGetCollection) &&
       lookUp(handle, "ippFindAttribute", lib->ippFindAttribute) &&
       lookUp(handle, "ippNewRequest", lib->ippNewRequest) &&

@@ -14,6 +14,7 @@ namespace zanto {
 struct CupsLibrary {
   decltype(&::cupsSetPasswordCB2) setPasswordCB2;
   decltype(&::cupsServer) server;
+  decltype(&::cupsSetServer) setServer;
   decltype(&::ippPort) port;
   decltype(&::cupsEncryption) encryption;
   decltype(&::httpConnect2) connect2;
@@ -34,9 +35,11 @@ struct CupsLibrary {
   decltype(&::cupsFindDestSupported) findDestSupported;
   decltype(&::cupsGetDestMediaByName) getDestMediaByName;
   decltype(&::pwgMediaForPPD) pwgMediaForPPD;
+  decltype(&::pwgMediaForPWG) pwgMediaForPWG;
   decltype(&::ippGetCount) ippGetCount;
   decltype(&::ippGetString) ippGetString;
   decltype(&::ippGetInteger) ippGetInteger;
+  decltype(&::ippGetStatusCode) ippGetStatusCode;
   decltype(&::ippGetCollection) ippGetCollection;
   decltype(&::ippFindAttribute) ippFindAttribute;
   decltype(&::ippNewRequest) ippNewRequest;

@@ -14,8 +14,11 @@
 namespace zanto {
 
 struct CupsOptions {
-  std::string queue;          // empty: the default destination
-  int probeTimeoutMs = 1000;  // to connect, and for each answer of the probe
+  std::string queue;  // empty: the default destination
+  // Each conversation with the server has one deadline for all its requests
+  // and answers: the probe from its start to its answer; the job from the
+  // end of the table to the last answer it waits for.
+  int probeTimeoutMs = 1800;
   int submitTimeoutMs = 5000;
   // After the document is handed over the job is followed for at most
   // followMs, and "* Printing *" stands for at least showMs, whatever the
@@ -29,13 +32,16 @@ struct CupsOptions {
 
 // isReady: the library loads, the destination exists, is not stopped,
 // accepts jobs and reports no condition that stops it printing
-// (reasonsLetPrint), answered in time. A raw or text-only queue's job holds
+// (queueCondition), answered in time. A raw or text-only queue's job holds
 // exactly what a device file would have received: the probe's two blanks and
 // the table's bytes. A page printer's queue gets the same text as text/plain
-// in UTF-8 (see printedText), laid out for its page (textLayoutOptions). Every
-// job carries the destination's own options too, which win. The table fails
-// when the job is refused, or stops, is aborted or canceled, or its printer
-// stops while it is followed; a failed job is canceled.
+// in UTF-8 (see printedText), laid out for the page it prints on
+// (textLayoutOptions). Every job carries the destination's own options too,
+// which win. The table fails when the job is refused, unknown to the server,
+// stops, is aborted or canceled, or its printer stops while it is followed;
+// a failed job is canceled. A job whose printer waits for someone (paper, a
+// jam, a door) is left to print when they have seen to it, and so is one the
+// user's own options hold.
 Printer makeCupsPrinter(CupsOptions options);
 
 using JobOptions = std::vector<std::pair<std::string, std::string>>;
@@ -61,11 +67,25 @@ struct PageArea {
 // for the room they leave.
 JobOptions textLayoutOptions(const PageArea& page, const JobOptions& chosen = {});
 
-// Whether a queue's printer-state-reasons (a comma-separated list) let it
-// print now: an -error reason, or one of the conditions a printer stands
-// still for (paper out or needed, a jam, a door or cover open, off line,
-// shut down, paused), stop it; -warning and -report reasons do not.
+enum class PrinterCondition {
+  ready,
+  waitingForUser,  // paper out or needed, a jam, a door or cover open: printing resumes by hand
+  stopped,
+};
+
+// From a queue's printer-state-reasons (a comma-separated list): an -error
+// reason, or one of the conditions a printer stands still for, stop it;
+// -warning and -report reasons do not. Paper, jams, doors and covers wait for
+// the user; any other stop outweighs them.
+PrinterCondition printerCondition(std::string_view reasons);
 bool reasonsLetPrint(std::string_view reasons);
+
+// Whether a queue takes a Print now, from its printer-state (3 idle, 4
+// processing, 5 stopped), whether it accepts jobs, and its reasons. A
+// condition that waits for the user, left on an idle queue by a job that has
+// ended, is not taken as standing: nothing reports it gone before the next
+// job, which then waits in its turn if it still stands.
+PrinterCondition queueCondition(int printerState, bool accepting, std::string_view reasons);
 
 enum class QueueKind {
   raw,       // no driver: jobs reach the device unchanged

@@ -6,8 +6,10 @@
 // default queue, changed between Prints with `lpoptions -d` as a user would.
 #ifdef ZANTO_HAVE_CUPS
 
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 
 #include "cp437.h"
 #include "scratch_files.h"
+#include "support/fake_ipp_server.h"
 #include "support/loopback.h"
 #include "support/page_ink.h"
 #include "support/private_spooler.h"
@@ -47,6 +50,12 @@ class Tmux {
   void key(const std::string& name) const { run("send-keys -t calc " + name); }
   std::string screen() const {
     return commandOutput("tmux -L " + socket_ + " -f /dev/null capture-pane -p -t calc");
+  }
+  // The program: the one child of the pane's shell.
+  int programPid() const {
+    const std::string pane =
+        commandOutput("tmux -L " + socket_ + " -f /dev/null display -p -t calc '#{pane_pid}'");
+    return std::atoi(commandOutput("pgrep -P " + pane).c_str());
   }
   bool waitFor(const std::string& text) const {
     const auto deadline = Clock::now() + std::chrono::seconds(10);
@@ -334,19 +343,91 @@ TEST(PrintFromTheProgram, ThousandYardTableOnA4TheUsersOptionsAndWhatEachOutcome
   ::testing::Test::RecordProperty("printer_off_ms", std::to_string(waiting.ms));
   EXPECT_EQ(spooler.admin("cancel -a", "off"), 0);
 
+  // The filter says the paper ran out while it prints, and nothing says it is
+  // back: left on the idle queue, that refuses no later Print.
   ASSERT_EQ(user.lpoptions("-d paper"), 0);
-  pressPrint(tmux);  // the filter says the paper ran out while it prints
+  pressPrint(tmux);
   for (int i = 0; i < 300 && spooler.activeJobs() != 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  const PrintSeen refused = pressPrint(tmux);
-  EXPECT_EQ(refused.messages, (std::vector<std::string>{"* Cannot Print *"}));
-  ::testing::Test::RecordProperty("paper_out_ms", std::to_string(refused.ms));
+  const PrintSeen afterPaperOut = pressPrint(tmux);
+  EXPECT_EQ(afterPaperOut.messages, (std::vector<std::string>{"* Printing *"}));
+  ::testing::Test::RecordProperty("after_paper_out_ms", std::to_string(afterPaperOut.ms));
 
   tmux.key("q");
   ASSERT_TRUE(tmux.waitFor("...press any key"));
   tmux.key("x");
   ASSERT_TRUE(tmux.waitFor("rc="));
   EXPECT_NE(tmux.screen().find("rc=0"), std::string::npos) << tmux.screen();
+}
+
+// A server that takes the connection and never answers (a wedged cupsd, a
+// firewall that accepts): Print says it cannot print within its deadline,
+// and SIGTERM or closing the window while it waits ends the program at
+// once, with no job made.
+TEST(PrintFromTheProgram, SilentServerCannotPrintInTimeAndSigtermOrHangUpEndsTheWait) {
+  if (!Tmux::installed()) GTEST_SKIP() << "tmux is not installed";
+  const std::string cupsd = PrivateSpooler::findCupsd();
+  if (cupsd.empty()) GTEST_SKIP() << "cupsd not found (Debian package cups)";
+  if (::access("/dev/lp0", F_OK) == 0) GTEST_SKIP() << "/dev/lp0 exists: auto would print there";
+
+  Listener raw;
+  PrivateSpooler spooler(cupsd, raw.port());
+  ASSERT_TRUE(spooler.waitUntilAnswering()) << spooler.log();
+  const std::string direct = spooler.server();
+  HostileServer silent(std::atoi(direct.substr(direct.rfind(':') + 1).c_str()),
+                       ServerFault::silent);
+  const UserFiles user(spooler);
+  std::ofstream(user.home() + "/.cups/client.conf") << "ServerName " << silent.server() << "\n";
+
+  const Tmux tmux;
+  ASSERT_TRUE(startWithTheWorkedExample(tmux, user.home()));
+  const auto pressed = Clock::now();
+  tmux.key("p");
+  ASSERT_TRUE(tmux.waitFor("* Cannot Print *")) << tmux.screen();
+  const auto answered = Clock::now() - pressed;
+  ::testing::Test::RecordProperty("silent_server_key_to_message_ms",
+                                  std::to_string(Ms(answered).count()));
+  EXPECT_LT(answered, std::chrono::seconds(5));  // a hang guard; the deadline is 2 s
+  ASSERT_TRUE(tmux.waitFor("Next: [C]hange [P]rint [Q]uit"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // the message's two seconds
+
+  const int program = tmux.programPid();
+  ASSERT_GT(program, 0);
+  tmux.key("p");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const auto signalled = Clock::now();
+  ASSERT_EQ(::kill(program, SIGTERM), 0);
+  ASSERT_TRUE(tmux.waitFor("rc=")) << tmux.screen();
+  const auto ended = Clock::now() - signalled;
+  ::testing::Test::RecordProperty("silent_server_sigterm_to_exit_ms",
+                                  std::to_string(Ms(ended).count()));
+  EXPECT_LT(ended, std::chrono::seconds(3));  // a hang guard; it ends within the library's second
+  EXPECT_NE(tmux.screen().find("rc=143"), std::string::npos) << tmux.screen();
+
+  // Closing the window while Print waits: the hang-up ends the program too.
+  tmux.run("kill-server >/dev/null 2>&1");
+  const Tmux again;
+  ASSERT_TRUE(startWithTheWorkedExample(again, user.home()));
+  const int second = again.programPid();
+  ASSERT_GT(second, 0);
+  again.key("p");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const auto closed = Clock::now();
+  again.run("kill-window -t calc");
+  const auto running = [second] {
+    const std::string stat = fileContents("/proc/" + std::to_string(second) + "/stat");
+    const std::size_t name = stat.rfind(')');
+    return name != std::string::npos && stat.size() > name + 2 && stat[name + 2] != 'Z';
+  };
+  while (running() && Clock::now() - closed < std::chrono::seconds(5))
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ::testing::Test::RecordProperty("silent_server_hangup_to_exit_ms",
+                                  std::to_string(Ms(Clock::now() - closed).count()));
+  EXPECT_FALSE(running());  // not the two minutes of the library's own waits
+
+  const std::vector<int> operations = silent.operations();
+  EXPECT_FALSE(operations.empty());
+  EXPECT_EQ(std::find(operations.begin(), operations.end(), IPP_OP_CREATE_JOB), operations.end());
 }
 
 }  // namespace

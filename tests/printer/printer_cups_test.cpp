@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -33,6 +34,7 @@ namespace zanto {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using Ms = std::chrono::duration<double, std::milli>;
 
 // About the size of a printed table: CR LF line ends, a degree sign, the
 // page accounting at the end.
@@ -142,6 +144,35 @@ class Spooler : public ::testing::Test {
   std::string standIn = scratch.file("printer.txt");
 };
 
+// A user's own client files, beside the private spooler: lpoptions writes
+// them (as root it would write the system's file, so it is pointed at the
+// user's), and the library reads them once per thread, so what is printed as
+// that user goes out from a thread of its own.
+class UserHome {
+ public:
+  explicit UserHome(const PrivateSpooler& spooler) : server_(spooler.server()) {
+    std::filesystem::create_directories(home_.path() + "/.cups");
+  }
+  int lpoptions(const std::string& arguments) const {
+    return std::system(("HOME=" + home_.path() + " CUPS_SERVERROOT=" + home_.path() +
+                        "/.cups lpoptions -h " + server_ + " " + arguments + " >/dev/null")
+                           .c_str());
+  }
+  void run(const std::function<void()>& work) const {
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome != nullptr ? oldHome : "";
+    ::setenv("HOME", home_.path().c_str(), 1);
+    ::setenv("CUPS_SERVER", server_.c_str(), 1);
+    std::thread(work).join();
+    ::unsetenv("CUPS_SERVER");
+    if (oldHome != nullptr) ::setenv("HOME", savedHome.c_str(), 1);
+  }
+
+ private:
+  ScratchDir home_;
+  std::string server_;
+};
+
 TEST_F(Spooler, JobHoldsExactlyWhatTheDeviceFileReceives) {
   Printer device = makeDevicePrinter({.path = standIn, .createIfMissing = true});
   Printer cups = makeCupsPrinter(queue(""));
@@ -154,7 +185,6 @@ TEST_F(Spooler, JobHoldsExactlyWhatTheDeviceFileReceives) {
   ASSERT_TRUE(cups.sink->begin());
   for (const char c : table) ASSERT_TRUE(cups.sink->put(static_cast<std::uint8_t>(c)));
   ASSERT_TRUE(cups.sink->end()) << cupsLastErrorString();
-  using Ms = std::chrono::duration<double, std::milli>;
   RecordProperty("probe_ms", std::to_string(Ms(begun - probed).count()));
   RecordProperty("table_bytes", std::to_string(table.size()));
   RecordProperty("begin_to_submitted_ms", std::to_string(Ms(Clock::now() - begun).count()));
@@ -458,21 +488,87 @@ TEST_F(Spooler, TextOnlyQueueGetsWhatTheDeviceFileReceives) {
   EXPECT_NE(job->find("\xF8"), std::string::npos);
 }
 
-TEST_F(Spooler, PaperOutReportedByTheFilterStopsTheNextPrint) {
+// The filter reports paper out and prints all the same: the condition stays
+// on the queue after the job, with nothing to report it gone. While the job
+// runs it is a printer waiting for paper, not a failed Print; on the idle
+// queue afterwards it does not refuse the next one.
+TEST_F(Spooler, PaperOutLeftOnAnIdleQueueDoesNotStopTheNextPrint) {
   ASSERT_NO_FATAL_FAILURE(needOfficeQueues());
   Printer cups = makeCupsPrinter(queue("paper"));
   ASSERT_TRUE(cups.port->isReady(1));
   ASSERT_TRUE(cups.sink->begin());
   ASSERT_TRUE(cups.sink->put('x'));
-  // Whether the condition shows while this job is followed (and the job is
-  // canceled) or only after it is done is the filter's race.
-  cups.sink->end();
+  EXPECT_TRUE(cups.sink->end());
   for (int i = 0; i < 300 && spooler->activeJobs() != 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(spooler->activeJobs(), 0);
-  EXPECT_FALSE(cups.port->isReady(1));
+  EXPECT_EQ(spooler->jobState(spooler->lastJobId()), IPP_JSTATE_COMPLETED);
+  EXPECT_TRUE(cups.port->isReady(1));
   while (spareListener->nextJob(std::chrono::seconds(1))) {
   }
+}
+
+// A printer out of paper holds the job until paper is in, then prints it.
+// Meanwhile the Print is on its way, not failed, and the busy queue that
+// waits refuses the next; once it is printed, the next Print goes through.
+TEST_F(Spooler, PrinterWaitingForPaperPrintsOnceItIsBack) {
+  ASSERT_NO_FATAL_FAILURE(needOfficeQueues());
+  // Run by the server as the queue's filter (the document is its sixth
+  // argument); the paper is in once the file named loaded exists.
+  const std::string loaded = spooler->addFile("paper-tray", "", 0644) + ".loaded";
+  const std::string filter = spooler->addFile(
+      "paper-wait",
+      "#!/bin/sh\necho 'STATE: +media-empty-error' >&2\nwhile [ ! -e " + loaded +
+          " ]; do sleep 0.1; done\necho 'STATE: -media-empty-error' >&2\ncat \"${6:--}\"\n",
+      0755);
+  ASSERT_TRUE(spooler->addDriverQueue("paper-wait", spooler->pdfDriverWithFilter(filter),
+                                      spareListener->port()))
+      << spooler->log();
+  CupsOptions options = queue("paper-wait");
+  options.followMs = 20000;
+  Printer cups = makeCupsPrinter(options);
+  const auto start = Clock::now();
+  EXPECT_TRUE(print(cups, "first\r\n"));
+  const auto took = Clock::now() - start;
+  RecordProperty("paper_out_print_ms", std::to_string(Ms(took).count()));
+  EXPECT_LT(took, std::chrono::seconds(10));  // not the 20 s it is followed at most
+  const int job = spooler->lastJobId();
+  EXPECT_EQ(spooler->activeJobs(), 1);
+  EXPECT_FALSE(cups.port->isReady(1));
+
+  std::ofstream(loaded) << "paper\n";
+  const std::optional<std::string> printed = spareListener->nextJob(std::chrono::seconds(30));
+  ASSERT_TRUE(printed.has_value()) << spooler->log();
+  EXPECT_NE(printed->find("first"), std::string::npos);
+  for (int i = 0; i < 100 && spooler->activeJobs() != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(spooler->jobState(job), IPP_JSTATE_COMPLETED);
+  EXPECT_TRUE(print(cups, "second\r\n"));
+  const std::optional<std::string> next = spareListener->nextJob(std::chrono::seconds(30));
+  ASSERT_TRUE(next.has_value()) << spooler->log();
+  EXPECT_NE(next->find("second"), std::string::npos);
+}
+
+// The user's own options hold every job: the Print is on its way at once,
+// not followed for its time, and the job waits on the server.
+TEST_F(Spooler, JobHeldByTheUsersOwnOptionsReturnsAtOnce) {
+  const UserHome user(*spooler);
+  ASSERT_EQ(user.lpoptions("-p held -o job-hold-until=indefinite"), 0);
+  bool printed = false;
+  Clock::duration took{};
+  user.run([&] {
+    CupsOptions options = queue("held");
+    options.followMs = 20000;
+    Printer cups = makeCupsPrinter(options);
+    const auto start = Clock::now();
+    printed = print(cups, "held\r\n");
+    took = Clock::now() - start;
+  });
+  EXPECT_TRUE(printed);
+  RecordProperty("held_print_ms", std::to_string(Ms(took).count()));
+  EXPECT_LT(took, std::chrono::seconds(10));  // not the 20 s it is followed at most
+  EXPECT_EQ(spooler->jobState(spooler->lastJobId()), IPP_JSTATE_HELD);
+  EXPECT_EQ(spooler->admin("cancel -a", "held"), 0);
 }
 
 TEST_F(Spooler, FailingFilterFailsThePrintAndLeavesNoJob) {
@@ -558,27 +654,16 @@ TEST_F(Spooler, SessionEndingWhileTheJobIsFollowedCancelsIt) {
 // once per thread, so the job goes out from a thread of its own.
 TEST_F(Spooler, UsersOwnOptionsReachTheJobAndWin) {
   ASSERT_NO_FATAL_FAILURE(needOfficeQueues());
-  const ScratchDir home;
-  std::filesystem::create_directories(home.path() + "/.cups");
-  // As root lpoptions writes the system's file: pointed at the user's.
-  const auto lpoptions = [&](const std::string& arguments) {
-    return std::system(("HOME=" + home.path() + " CUPS_SERVERROOT=" + home.path() +
-                        "/.cups lpoptions -h " + spooler->server() + " " + arguments +
-                        " >/dev/null")
-                           .c_str());
-  };
+  const UserHome user(*spooler);
+  const auto lpoptions = [&](const std::string& arguments) { return user.lpoptions(arguments); };
   ASSERT_EQ(lpoptions("-p pdf-a4 -o cpi=15"), 0);
   ASSERT_EQ(lpoptions("-p pdf-letter -o media=A4"), 0);      // the layout follows the page chosen
   ASSERT_EQ(lpoptions("-p pwg -o page-left=72"), 0);         // and the margins chosen
   ASSERT_EQ(lpoptions("-p ps-a4 -o media=letter,auto"), 0);  // as the spooler's own manual has it
   ASSERT_EQ(lpoptions("-p pdf-a4/small -o cpi=17"), 0);      // an instance, named as lp -d takes it
-  const char* oldHome = std::getenv("HOME");
-  const std::string savedHome = oldHome != nullptr ? oldHome : "";
-  ::setenv("HOME", home.path().c_str(), 1);
-  ::setenv("CUPS_SERVER", spooler->server().c_str(), 1);
   bool printed = false;
   int letterJob = 0;
-  std::thread([&] {
+  user.run([&] {
     Printer letter = makeCupsPrinter(queue("pdf-letter"));
     printed = print(letter, workedExampleBytes());
     letterJob = spooler->lastJobId();
@@ -590,9 +675,7 @@ TEST_F(Spooler, UsersOwnOptionsReachTheJobAndWin) {
     printed = printed && print(ps, workedExampleBytes());
     Printer small = makeCupsPrinter(queue("pdf-a4/small"));
     printed = printed && print(small, workedExampleBytes());
-  }).join();
-  ::unsetenv("CUPS_SERVER");
-  if (oldHome != nullptr) ::setenv("HOME", savedHome.c_str(), 1);
+  });
   ASSERT_TRUE(printed);
   for (int i = 0; i < 5; ++i)
     ASSERT_TRUE(pageListener->nextJob(std::chrono::seconds(60)).has_value());
@@ -608,6 +691,56 @@ TEST_F(Spooler, UsersOwnOptionsReachTheJobAndWin) {
   // Letter on the A4 queue, named in lower case with a paper source.
   EXPECT_EQ(spooler->jobAttribute(job + 2, "cpi"), "10");
   EXPECT_EQ(spooler->jobAttribute(job + 3, "cpi"), "17");
+}
+
+// The sheet a job prints on when the server's defaults and the user's own
+// options name it in different ways: media (what lpadmin -o media-default
+// sets) and PageSize (a driver's name). The page is rendered and every line
+// must be whole on the sheet it came out on.
+TEST_F(Spooler, TheLayoutIsForTheSheetTheJobPrintsOn) {
+  ASSERT_NO_FATAL_FAILURE(needOfficeQueues());
+  const UserHome user(*spooler);
+  struct Case {
+    const char* queue;
+    const char* server;  // lpadmin -o, after the driver's Letter default
+    const char* user;    // lpoptions -o, empty for none
+    int width, height;   // the sheet it prints on, in points
+  };
+  const Case cases[] = {
+      {"server-media-user-pagesize", "media-default=A4", "PageSize=A5", 420, 595},
+      {"letter-media-user-pagesize", "media-default=Letter", "PageSize=A4", 595, 842},
+      {"server-media-user-media", "media-default=A4", "media=A5", 420, 595},
+      {"server-pagesize-user-media", "PageSize-default=A4", "media=A5", 420, 595},
+      {"user-both", "media-default=Letter", "media=A4 -o PageSize=A5", 420, 595},
+      {"server-both", "media-default=A4 -o PageSize-default=A5", "", 420, 595},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(spooler->addDriverQueue(c.queue, kPdfDriver, pageListener->port(), c.server))
+        << c.queue << spooler->log();
+    if (*c.user != '\0') {
+      ASSERT_EQ(user.lpoptions(std::string("-p ") + c.queue + " -o " + c.user), 0);
+    }
+  }
+  const std::string table = workedExampleBytes();
+  std::vector<bool> printed;
+  user.run([&] {
+    for (const Case& c : cases) {
+      Printer cups = makeCupsPrinter(queue(c.queue));
+      printed.push_back(print(cups, table));
+    }
+  });
+  const int lines = nonEmptyLines(printedText(table));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.queue);
+    EXPECT_TRUE(printed[i]);
+    const std::optional<std::string> page = pageListener->nextJob(std::chrono::seconds(60));
+    ASSERT_TRUE(page.has_value()) << spooler->log();
+    const PageInk ink = pdfFirstPageInk(*page);
+    ASSERT_GE(ink.lines, 0) << "not rendered: are poppler-utils and ghostscript installed?";
+    EXPECT_EQ(pdfPageCount(*page), 1);
+    expectWholeLinesInside(ink, {c.width, c.height}, lines, 18, 18);
+  }
 }
 
 TEST(TextLayout, EightyColumnsAndATableFitThePrintableArea) {
@@ -697,31 +830,75 @@ TEST(TextLayout, EightyColumnsAndATableFitThePrintableArea) {
 }
 
 TEST(PrinterConditions, ErrorsAndStandStillReasonsStopPrinting) {
+  constexpr auto ready = PrinterCondition::ready;
+  constexpr auto waits = PrinterCondition::waitingForUser;
+  constexpr auto stopped = PrinterCondition::stopped;
   struct Case {
     const char* reasons;
     bool print;
+    PrinterCondition condition;
   };
   const Case cases[] = {
-      {"", true},
-      {"none", true},
-      {"media-low-warning", true},
-      {"offline-report", true},
-      {"connecting-to-device,toner-low-report", true},
-      {"cups-missing-filter-warning", true},
-      {"media-empty-error", false},
-      {"media-empty", false},
-      {"media-needed", false},
-      {"media-jam-error", false},
-      {"door-open", false},
-      {"cover-open-warning", true},
-      {"cover-open", false},
-      {"offline", false},
-      {"shutdown", false},
-      {"paused", false},
-      {"none,other-error", false},
-      {"toner-low-report,media-jam", false},
+      {"", true, ready},
+      {"none", true, ready},
+      {"media-low-warning", true, ready},
+      {"offline-report", true, ready},
+      {"connecting-to-device,toner-low-report", true, ready},
+      {"cups-missing-filter-warning", true, ready},
+      {"media-empty-error", false, waits},
+      {"media-empty", false, waits},
+      {"media-needed", false, waits},
+      {"media-jam-error", false, waits},
+      {"door-open", false, waits},
+      {"cover-open-warning", true, ready},
+      {"cover-open", false, waits},
+      {"offline", false, stopped},
+      {"shutdown", false, stopped},
+      {"paused", false, stopped},
+      {"none,other-error", false, stopped},
+      {"toner-low-report,media-jam", false, waits},
+      // Without a suffix these stop a printer as their -error forms do.
+      {"toner-empty", false, stopped},
+      {"toner-empty-error", false, stopped},
+      {"marker-supply-empty", false, stopped},
+      {"input-tray-missing", false, stopped},
+      {"fuser-over-temp", false, stopped},
+      {"toner-empty-warning", true, ready},
+      // Any other stop outweighs paper, whatever the order.
+      {"media-empty-error,toner-empty", false, stopped},
+      {"offline,media-needed", false, stopped},
   };
-  for (const Case& c : cases) EXPECT_EQ(reasonsLetPrint(c.reasons), c.print) << c.reasons;
+  for (const Case& c : cases) {
+    EXPECT_EQ(reasonsLetPrint(c.reasons), c.print) << c.reasons;
+    EXPECT_EQ(printerCondition(c.reasons), c.condition) << c.reasons;
+  }
+}
+
+// A condition that waits for the user, left on an idle queue, is taken for
+// one a past job left; on a queue that is printing or stopped it stands.
+TEST(PrinterConditions, PaperLeftOnAnIdleQueueDoesNotStopIt) {
+  constexpr int idle = 3, processing = 4, stopped = 5;
+  struct Case {
+    int state;
+    bool accepting;
+    const char* reasons;
+    PrinterCondition condition;
+  };
+  const Case cases[] = {
+      {idle, true, "none", PrinterCondition::ready},
+      {idle, true, "media-empty-error", PrinterCondition::ready},
+      {idle, true, "door-open", PrinterCondition::ready},
+      {processing, true, "media-empty-error", PrinterCondition::waitingForUser},
+      {processing, true, "none", PrinterCondition::ready},
+      {stopped, true, "media-empty-error", PrinterCondition::stopped},
+      {stopped, true, "paused", PrinterCondition::stopped},
+      {idle, true, "toner-empty", PrinterCondition::stopped},
+      {idle, false, "none", PrinterCondition::stopped},
+      {0, true, "none", PrinterCondition::stopped},  // no state reported
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(queueCondition(c.state, c.accepting, c.reasons), c.condition)
+        << c.state << " " << c.accepting << " " << c.reasons;
 }
 
 TEST(QueueKinds, RawTextOnlyAndPagePrinters) {

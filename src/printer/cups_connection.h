@@ -1,0 +1,67 @@
+// The program's own connection to the spooler, and the one deadline that
+// bounds a whole conversation on it. The library's default connection waits
+// on its own, a minute at a time; on this one every wait for the server ends
+// at the deadline, or as soon as the session must end.
+#pragma once
+
+#include <chrono>
+
+#include "cups_library.h"
+#include "wait_break.h"
+
+namespace zanto {
+
+using Clock = std::chrono::steady_clock;
+
+// The time one conversation (the probe, or one job) may take, and whether the
+// session has to end. Once it has, it stays ended: no further request is
+// begun, save the Cancel-Job of a job already made.
+class Conversation {
+ public:
+  Conversation(Clock::time_point deadline, const WaitBreak& stop)
+      : deadline_(deadline), stop_(stop) {}
+
+  // True while the server may still be waited for. Asks the session only
+  // when a signal or the terminal says there is news, or the first time.
+  bool mayWait();
+  bool sessionEnded() const { return ended_; }
+  Clock::time_point deadline() const { return deadline_; }
+  const WaitBreak& waitBreak() const { return stop_; }
+
+  // Waits until then, or less when the session must end: true in that case.
+  bool sessionEndsBefore(Clock::time_point until);
+
+ private:
+  bool sessionEnding();
+
+  Clock::time_point deadline_;
+  const WaitBreak& stop_;
+  bool ended_ = false;
+  bool asked_ = false;
+};
+
+class Connection {
+ public:
+  // Connects within the conversation's time; every later wait on the
+  // connection is bounded by it too.
+  Connection(const CupsLibrary& lib, Conversation& conversation);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  explicit operator bool() const { return http_ != nullptr; }
+  http_t* get() const { return http_; }
+
+ private:
+  const CupsLibrary& lib_;
+  http_t* http_ = nullptr;
+};
+
+// The queue with its state and the options set for it (cupsGetNamedDest),
+// asked on the program's connection only. The library would also ask the
+// server for its default on a connection of its own, which waits a minute
+// at a time: meanwhile that one leads nowhere, and fails at once.
+cups_dest_t* namedDestination(const CupsLibrary& lib, http_t* http, const char* name,
+                              const char* instance);
+
+}  // namespace zanto
