@@ -286,6 +286,41 @@ describe('touch and input methods', () => {
     }));
 });
 
+describe('a phone held upright', () => {
+  const noteShown = (page) => page.evaluate(() => getComputedStyle(document.getElementById('turn')).display !== 'none');
+
+  test('a note under the screen says to turn it; Close puts it away and keeps the keyboard', async () => {
+    for (const viewport of [{ width: 390, height: 844 }, { width: 320, height: 568 }]) {
+      await withPage({ ...phone, viewport }, async (page) => {
+        assert.ok(await noteShown(page), `${viewport.width} wide`);
+        const screenBox = await page.locator('#screen').boundingBox();
+        const noteBox = await page.locator('#turn').boundingBox();
+        const rowBox = await page.locator('#keyrow').boundingBox();
+        assert.ok(noteBox.y >= screenBox.y + screenBox.height && noteBox.y + noteBox.height <= rowBox.y + 0.5,
+          `between the screen and the key row: ${JSON.stringify([screenBox, noteBox, rowBox])}`);
+        assert.ok(noteBox.x >= 0 && noteBox.x + noteBox.width <= viewport.width, 'within the width');
+        assert.match(await page.textContent('#turn'), /Turn the phone on its side for larger text/);
+        await page.tap('#turn-away');
+        assert.ok(!(await noteShown(page)), 'closed');
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'keys');
+        // Closed for the page's life: turning the phone and back does not bring it again.
+        await page.setViewportSize({ width: viewport.height, height: viewport.width });
+        await page.setViewportSize(viewport);
+        assert.ok(!(await noteShown(page)));
+      });
+    }
+  });
+
+  test('on its side, and on a computer, there is no note; pinch zoom is left to the visitor', async () => {
+    await withPage({ ...phone, viewport: { width: 844, height: 390 } }, async (page) => {
+      assert.ok(!(await noteShown(page)));
+      const viewport = await page.getAttribute('meta[name=viewport]', 'content');
+      assert.doesNotMatch(viewport, /user-scalable|maximum-scale/);
+    });
+    await withPage({ viewport: { width: 500, height: 900 } }, async (page) => assert.ok(!(await noteShown(page))));
+  });
+});
+
 describe('the screen', () => {
   // A seam shows where a run's background stops short of its row's edge, or
   // between rows of a height that ends inside a device pixel.
