@@ -3,71 +3,17 @@
 // what a screen reader is told, axe-core, and the foot line clear of the
 // screen at any size and zoom; from file:// and from the site folder.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import http from 'node:http';
-import { createRequire } from 'node:module';
-import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { engineIdle, engineRows, engineType, openEnginePage, startEngine } from './engines.mjs';
-import { loadKeys, randomLoads, terminalRun, webBuild } from './support.mjs';
+import {
+  announced, axeViolations, listen, loadKeys, pressed as pressedBy, randomLoads, serveSite, terminalRun,
+} from './support.mjs';
 
 const workedExample = ['\r', '.5\r', '150\r', 'Y', '\r', '2800\r'];
-const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+const pressed = (page, keys) => pressedBy(page, (key) => page.press(key), keys);
 
-// The site folder on a loopback server, as any static server gives it.
-async function serveSite() {
-  const folder = path.join(webBuild, 'site');
-  const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.png': 'image/png',
-    '.webmanifest': 'application/manifest+json' };
-  const server = http.createServer((request, response) => {
-    const name = new URL(request.url, 'http://x').pathname.replace(/\/$/, '/index.html');
-    try {
-      const body = readFileSync(path.join(folder, path.normalize(name)));
-      response.writeHead(200, { 'content-type': types[path.extname(name)] ?? 'application/octet-stream' });
-      response.end(body);
-    } catch {
-      response.writeHead(404);
-      response.end();
-    }
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r)) };
-}
-
-// Whether the page kept each key event from the browser, read by a listener
-// after the page's own.
-async function pressed(page, keys) {
-  await page.evaluate(() => {
-    if (window.prevented) return;
-    window.prevented = [];
-    window.addEventListener('keydown', (event) => window.prevented.push(event.defaultPrevented));
-  });
-  const found = {};
-  for (const key of keys) {
-    const count = await page.evaluate(() => window.prevented.length);
-    await page.press(key);
-    found[key] = await page.evaluate((n) => window.prevented.slice(n), count);
-  }
-  return found;
-}
 // A combination's modifier keys come first, each the browser's.
 const taken = (events) => events.at(-1) === true && events.slice(0, -1).every((p) => !p);
-
-async function axeViolations(page) {
-  if (!(await page.evaluate(() => 'axe' in window))) {
-    await page.evaluate((source) => { (0, eval)(source); }, axeSource);
-  }
-  return page.evaluate(async () => (await axe.run(document)).violations
-    .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
-}
-
-// The live region's every announcement, in order.
-const listen = (page) => page.evaluate(() => {
-  window.announced = [];
-  new MutationObserver(() => window.announced.push(document.getElementById('said').textContent))
-    .observe(document.getElementById('said'), { childList: true, characterData: true, subtree: true });
-});
-const announced = (page) => page.evaluate(() => window.announced.splice(0));
 
 // The room between the screen's outline and the foot line's first text, and
 // whether screen and foot line lie in the window; empty when all is well.
