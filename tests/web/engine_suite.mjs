@@ -212,6 +212,36 @@ export function engineSuite(name) {
       await check('the end after Quit');
     }));
 
+    test('upright on a touch screen a note says to turn it, until it is closed', {
+      skip: name === 'webkit' && 'WebKitWebDriver has no touch screen',
+    }, async () => {
+      const phone = await startEngine(name, { touch: true });
+      try {
+        for (const [width, height] of [[390, 844], [320, 568]]) {
+          const page = await openEnginePage(phone, { width, height });
+          try {
+            const boxes = () => page.evaluate(() => Object.fromEntries(['screen', 'turn', 'keyrow'].map((id) => {
+              const element = document.getElementById(id);
+              return [id, getComputedStyle(element).display === 'none' ? null : element.getBoundingClientRect().toJSON()];
+            })));
+            const { screen, turn, keyrow } = await boxes();
+            const at = `${width} x ${height}: ${JSON.stringify({ screen, turn, keyrow })}`;
+            assert.ok(screen.top <= 1 && screen.width >= width - 2, `the screen at the top, full width: ${at}`);
+            assert.ok(turn && turn.top >= screen.bottom && turn.bottom <= keyrow.top + 0.5, `the note under the screen: ${at}`);
+            assert.ok(turn.left >= 0 && turn.right <= width, `the note within the width: ${at}`);
+            await page.tap('#turn-away');
+            assert.equal((await boxes()).turn, null, 'closed');
+            assert.equal(await page.evaluate(() => document.activeElement.id), 'keys', 'the keyboard stays up');
+          } finally {
+            await page.close();
+          }
+          assert.deepEqual(page.problems, []);
+        }
+      } finally {
+        await phone.close();
+      }
+    });
+
     // A zoom of z in a window W x H is a page of W/z x H/z CSS pixels at a
     // device pixel ratio of z; WebKitWebDriver sets no ratio, so it has the
     // sizes alone.

@@ -64,18 +64,20 @@ class DriverPage {
   evaluate(fn, arg) { return this.page.evaluate(fn, arg); }
   waitFor(fn, arg, timeoutMs = 20000) { return this.page.evaluate(waitSource(fn, arg, timeoutMs)); }
   press(combo) { return this.pressOne(combo); }
+  tap(selector) { return this.page.tap(selector); }
   resize(width, height) { return this.resizeTo(width, height); }
   screenshot(file) { return this.shoot(file); }
   close() { return this.page.close(); }
 }
 
-async function chromiumEngine() {
+// A touch screen: Chromium's phone emulation; Firefox with a coarse pointer.
+async function chromiumEngine({ touch = false } = {}) {
   const browser = await launchChromium();
   return {
     name: 'chromium',
     version: browser.version(),
     async newPage({ width, height, scale = 1 }) {
-      const page = await browser.newPage({ viewport: { width, height }, deviceScaleFactor: scale });
+      const page = await browser.newPage({ viewport: { width, height }, deviceScaleFactor: scale, hasTouch: touch, isMobile: touch });
       await page.addInitScript(noPrintDialog);
       await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
       return new DriverPage('chromium', page, {
@@ -88,12 +90,15 @@ async function chromiumEngine() {
   };
 }
 
-async function firefoxEngine() {
+async function firefoxEngine({ touch = false } = {}) {
   const { default: puppeteer } = await import('puppeteer-core');
+  const coarse = touch ? { 'ui.primaryPointerCapabilities': 1, 'ui.allPointerCapabilities': 1 } : {};
   const browser = await puppeteer.launch({
     browser: 'firefox', executablePath: onPath(['firefox-esr', 'firefox'], 'FIREFOX'), headless: true,
     // No update checks, telemetry or first-run pages: the tests need no network.
-    extraPrefsFirefox: { 'app.update.enabled': false, 'toolkit.telemetry.enabled': false, 'browser.shell.checkDefaultBrowser': false },
+    extraPrefsFirefox: {
+      'app.update.enabled': false, 'toolkit.telemetry.enabled': false, 'browser.shell.checkDefaultBrowser': false, ...coarse,
+    },
   });
   return {
     name: 'firefox',
@@ -137,7 +142,8 @@ const freePort = () => new Promise((resolve, reject) => {
   server.on('error', reject);
 });
 
-async function webkitEngine() {
+async function webkitEngine({ touch = false } = {}) {
+  if (touch) throw new Error('WebKitWebDriver has no touch screen');
   const driver = onPath(['WebKitWebDriver'], 'WEBKIT_WEBDRIVER');
   const miniBrowser = process.env.WEBKIT_BROWSER ??
     ['x86_64-linux-gnu', 'aarch64-linux-gnu', 'i386-linux-gnu'].map((arch) => `/usr/lib/${arch}/webkit2gtk-4.1/MiniBrowser`)
@@ -255,9 +261,10 @@ async function webkitEngine() {
 
 const starters = { chromium: chromiumEngine, firefox: firefoxEngine, webkit: webkitEngine };
 
-export function startEngine(name) {
+// options: { touch } for a touch screen (not in WebKit).
+export function startEngine(name, options = {}) {
   if (!starters[name]) throw new Error(`no engine ${name}: one of ${Object.keys(starters).join(', ')}`);
-  return starters[name]();
+  return starters[name](options);
 }
 
 // A fresh page of the engine with the program waiting at its first prompt.
