@@ -103,7 +103,8 @@ export function engineSuite(name) {
 
     test('the browser keeps its shortcuts; the program takes its own keys', () => withPage({}, async (page) => {
       // Shortcuts that neither leave the page nor open a dialog the driver would wait on.
-      const browserKeys = ['Control+0', 'Control+f', 'Control+l', 'F6', 'F12', 'Alt+f', 'Shift', 'Control', 'Control+PageDown'];
+      const browserKeys = ['Control+Minus', 'Control+Equal', 'Control+0', 'Control+f', 'Control+l', 'F6', 'F11', 'F12',
+        'Control+Shift+I', 'Alt+f', 'Meta+c', 'Shift', 'Control', 'Control+PageDown', 'Control+Tab'];
       for (const [key, events] of Object.entries(await pressed(page, browserKeys))) {
         assert.ok(events.length >= 1 && events.every((p) => !p), `${key} is the browser's: ${events}`);
       }
