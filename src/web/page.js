@@ -467,8 +467,9 @@
   // row under it, and the page scrolls. Each row is whole device pixels high.
   const touch = matchMedia('(pointer: coarse)').matches;
   if (touch) document.body.classList.add('touch');
-  // The foot line and the key row have fixed heights: only the window's size
-  // is read, the first time as the page's head read it, without a layout.
+  // The key row has a fixed height and the foot line a least one: only the
+  // window's size is read, the first time as the page's head read it,
+  // without a layout. A hint that wraps is measured once it is laid out.
   const firstView = window.zantoFirstView || { width: window.innerWidth, height: window.innerHeight };
   let footHeight = FOOT_HEIGHT;
   let font = 16;
@@ -510,15 +511,22 @@
           footHeight = height;
           refit = true;
         }
-      } else if (!wholeCells) {
-        const width = borderBox(entry, 'inlineSize') ?? screen.offsetWidth;
-        if (Math.abs(width - COLUMNS * ADVANCE * font) > 1) refit = wholeCells = true;
+      } else if (roundsAdvances(borderBox(entry, 'inlineSize') ?? screen.offsetWidth)) {
+        refit = true;
       }
     }
     if (refit) fit();
   });
   sizes.observe(foot);
   sizes.observe(screen);
+  // Told by the screen's width in its own font: one still loading may be
+  // laid out in another font of other widths.
+  function roundsAdvances(width) {
+    if (wholeCells || document.fonts.status !== 'loaded') return false;
+    wholeCells = Math.abs(width - COLUMNS * ADVANCE * font) > 1;
+    return wholeCells;
+  }
+  document.fonts.ready.then(() => { if (roundsAdvances(screen.offsetWidth)) fit(); });
   // A change of zoom changes the device pixel ratio, with or without a resize.
   const watchRatio = () => {
     matchMedia('(resolution: ' + window.devicePixelRatio + 'dppx)')
