@@ -81,8 +81,10 @@
           // Focusing lays the page out, cheaply once the first frame has.
           // Keys typed before reach the document's handler all the same.
           keysField.focus({ preventScroll: true });
-          // A resize before the first fit came before its handler.
-          if (window.innerWidth !== firstView.width || window.innerHeight !== firstView.height) fit();
+          // A resize before the first fit came before its handler; a font
+          // still loading at the first layout left the cells unmeasured.
+          if (window.innerWidth !== firstView.width || window.innerHeight !== firstView.height ||
+              roundsAdvances(screen.offsetWidth)) fit();
         });
       }
       if (keyTime !== null) {
@@ -526,7 +528,7 @@
     wholeCells = Math.abs(width - COLUMNS * ADVANCE * font) > 1;
     return wholeCells;
   }
-  document.fonts.ready.then(() => { if (roundsAdvances(screen.offsetWidth)) fit(); });
+
   // A change of zoom changes the device pixel ratio, with or without a resize.
   const watchRatio = () => {
     matchMedia('(resolution: ' + window.devicePixelRatio + 'dppx)')
