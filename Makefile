@@ -86,7 +86,7 @@ package:
 clean:
 	rm -rf $(BUILD)
 
-# The browser build: build-web/zanto-lite.html, and its tests in headless Chromium.
+# The browser build: build-web/zanto-lite.html, and its tests in Chromium, Firefox ESR and WebKitGTK.
 WEB_BUILD ?= build-web
 WEB_CMAKE_FLAGS ?=
 export NODE_PATH ?= /usr/share/nodejs

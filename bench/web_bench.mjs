@@ -1,14 +1,17 @@
-// The browser build's figures against its goals: the page's size, the time
-// from navigation to the title screen drawn, the time from a key event to its
-// change painted at an entry and at a menu (headless Chromium), and one table
-// as WebAssembly against the native build, both timed by bench/table_time.cpp.
+// The browser build's figures against its goals: the page's size; in each
+// engine (headless Chromium, headless Firefox ESR, WebKitGTK in a virtual X
+// display) the time from navigation to the title screen drawn and from a key
+// event to its change painted at an entry and at a menu; and one table as
+// WebAssembly against the native build, both timed by bench/table_time.cpp.
 //   make web-bench            (or: node bench/web_bench.mjs, after make web and make)
+//   ZANTO_ENGINES=firefox     one engine only
 // Prints the figures and whether each goal is met; exits 1 when one is not.
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { idle, launch, nativeBuild, openPage, pagePath, pageUrl, webBuild } from '../tests/web/support.mjs';
+import { engineIdle, engineNames, openEnginePage, startEngine } from '../tests/web/engines.mjs';
+import { nativeBuild, pagePath, webBuild } from '../tests/web/support.mjs';
 
 const LOADS = 20;
 const KEYS = 100;
@@ -25,17 +28,16 @@ function pageSize() {
   return { bytes: html.length, gzip: gzipSync(html, { level: 9 }).length };
 }
 
-// Each load in a new browser context, so that nothing is kept from the one before.
-async function titleTimes(browser) {
+// Each load in a new page (in Chromium a new browser context), so that
+// little is kept from the one before.
+async function titleTimes(engine) {
   const times = [];
   for (let i = 0; i < LOADS; i++) {
-    const context = await browser.newContext({ viewport: { width: 1040, height: 700 } });
-    const page = await context.newPage();
-    await page.goto(pageUrl);
+    const page = await openEnginePage(engine);
     // performance.now() counts from the navigation's start.
-    await page.waitForFunction(() => window.zantoPage?.titleDrawn > 0);
+    await page.waitFor(() => window.zantoPage?.titleDrawn > 0);
     times.push(await page.evaluate(() => zantoPage.titleDrawn));
-    await context.close();
+    await page.close();
   }
   return times;
 }
@@ -53,11 +55,12 @@ async function timeKeys(page, keys) {
   for (const key of keys) {
     const before = await page.evaluate(() => zantoPage.keysPainted);
     await new Promise((resolve) => setTimeout(resolve, 40 + Math.random() * 17));
-    await page.keyboard.press(key);
-    await page.waitForFunction((n) => zantoPage.keysPainted > n, before);
-    await idle(page);
-    latencies.push(await page.evaluate(() => zantoPage.keyLatencies.at(-1)));
-    work.push(await page.evaluate(() => zantoPage.keyWork.at(-1)));
+    await page.press(key);
+    await page.waitFor((n) => zantoPage.keysPainted > n, before);
+    await engineIdle(page);
+    const [latency, own] = await page.evaluate(() => [zantoPage.keyLatencies.at(-1), zantoPage.keyWork.at(-1)]);
+    latencies.push(latency);
+    work.push(own);
   }
   return { latencies, work };
 }
@@ -65,14 +68,14 @@ async function timeKeys(page, keys) {
 // Entry keys: characters typed into the first entry and taken back, each
 // painting one cell. Menu keys: Change and Esc at the menus under the
 // worked example's table, each drawing the other menu's line.
-async function keyTimes(browser) {
-  const page = await openPage(browser);
+async function keyTimes(engine) {
+  const page = await openEnginePage(engine);
   const entry = await timeKeys(page,
     Array.from({ length: KEYS }, (_, i) => (i % 2 ? 'Backspace' : String.fromCharCode(97 + (i % 26)))));
   for (const key of ['Escape', 'Enter', '.', '5', 'Enter', '1', '5', '0', 'Enter', 'Y', 'Enter', '2', '8', '0', '0', 'Enter']) {
-    await page.keyboard.press(key);
+    await page.press(key);
   }
-  await idle(page);
+  await engineIdle(page);
   const menu = await timeKeys(page, Array.from({ length: KEYS }, (_, i) => (i % 2 ? 'Escape' : 'c')));
   await page.close();
   return { entry, menu };
@@ -92,38 +95,45 @@ function tableTimes() {
   return Object.keys(native).map((load) => ({ load, native: native[load], wasm: wasm[load] }));
 }
 
-const browser = await launch();
-let size, titles, keys;
-try {
-  size = pageSize();
-  titles = await titleTimes(browser);
-  keys = await keyTimes(browser);
-} finally {
-  await browser.close();
+const size = pageSize();
+const measured = [];
+for (const name of engineNames) {
+  const engine = await startEngine(name);
+  try {
+    measured.push({ name, version: engine.version, titles: await titleTimes(engine), keys: await keyTimes(engine) });
+  } finally {
+    await engine.close();
+  }
 }
 const tables = tableTimes();
 
 const goals = [];
 const goal = (what, figure, met) => {
   goals.push(met);
-  console.log(`${met ? 'meets ' : 'MISSES'}  ${what.padEnd(48)} ${figure}`);
+  console.log(`${met ? 'meets ' : 'MISSES'}  ${what.padEnd(58)} ${figure}`);
 };
 const ms = (v) => v.toFixed(1) + ' ms';
 console.log(`page ${pagePath}: ${size.bytes} bytes, ${size.gzip} gzip`);
-console.log(`title, ${LOADS} loads: median ${ms(median(titles))}, min ${ms(Math.min(...titles))}, max ${ms(Math.max(...titles))}`);
-for (const [what, { latencies, work }] of Object.entries(keys)) {
-  console.log(`key to paint, ${latencies.length} ${what} keys: median ${ms(median(latencies))}, ` +
-    `95 % ${ms(quantile(latencies, 0.95))}, max ${ms(Math.max(...latencies))}; ` +
-    `the page's work: median ${ms(median(work))}, 95 % ${ms(quantile(work, 0.95))}`);
+for (const { name, version, titles, keys } of measured) {
+  console.log(`${name} ${version}:`);
+  console.log(`  title, ${LOADS} loads: median ${ms(median(titles))}, 95 % ${ms(quantile(titles, 0.95))}, ` +
+    `min ${ms(Math.min(...titles))}, max ${ms(Math.max(...titles))}`);
+  for (const [what, { latencies, work }] of Object.entries(keys)) {
+    console.log(`  key to paint, ${latencies.length} ${what} keys: median ${ms(median(latencies))}, ` +
+      `95 % ${ms(quantile(latencies, 0.95))}, max ${ms(Math.max(...latencies))}; ` +
+      `the page's work: median ${ms(median(work))}, 95 % ${ms(quantile(work, 0.95))}`);
+  }
 }
 for (const t of tables)
   console.log(`table ${t.load}: native ${(t.native / 1000).toFixed(2)} us, wasm ${(t.wasm / 1000).toFixed(2)} us, ${(t.wasm / t.native).toFixed(2)} x`);
 console.log('');
 goal('page <= 125 KB gzip', `${(size.gzip / 1024).toFixed(1)} KB`, size.gzip <= 125 * 1024);
-goal('navigation to title <= 100 ms (median)', ms(median(titles)), median(titles) <= 100);
-for (const [what, { latencies }] of Object.entries(keys)) {
-  const p95 = quantile(latencies, 0.95);
-  goal(`${what} key to paint <= 16.7 ms (95th percentile)`, ms(p95), p95 <= 16.7);
+for (const { name, titles, keys } of measured) {
+  goal(`${name}: navigation to title <= 100 ms (median)`, ms(median(titles)), median(titles) <= 100);
+  for (const [what, { latencies }] of Object.entries(keys)) {
+    const p95 = quantile(latencies, 0.95);
+    goal(`${name}: ${what} key to paint <= 16.7 ms (95th percentile)`, ms(p95), p95 <= 16.7);
+  }
 }
 const worst = Math.max(...tables.map((t) => t.wasm / t.native));
 goal('a table in wasm <= 2 x native (worst load)', worst.toFixed(2) + ' x', worst <= 2);

@@ -6,7 +6,9 @@
 'use strict';
 (() => {
   const ROWS = 25, COLUMNS = 80, LINE = 1.17, ADVANCE = 0.602;
-  const FOOT_HEIGHT = 36, KEY_ROW_HEIGHT = 52;  // as page.css has them
+  // The foot line's least height (a wrapped hint's is read from the
+  // layout) and the key row's, as page.css has them.
+  const FOOT_HEIGHT = 40, KEY_ROW_HEIGHT = 52;
   // A paste is typed as keys, as a terminal does; more than four full
   // entries' worth is not meant for the program.
   const PASTE_LIMIT = 1024;
@@ -14,7 +16,7 @@
   const $ = (id) => document.getElementById(id);
   const frame = $('frame'), screen = $('screen'), cursor = $('cursor');
   const endedText = $('ended-text'), restartButton = $('restart'), keysField = $('keys');
-  const keyRow = $('keyrow'), said = $('said'), printView = $('print');
+  const keyRow = $('keyrow'), said = $('said'), printView = $('print'), foot = $('foot');
 
   // One box per row, holding a span for each run of cells of one colour and
   // a line end after every row but the last: the element's text is the 25
@@ -79,8 +81,10 @@
           // Focusing lays the page out, cheaply once the first frame has.
           // Keys typed before reach the document's handler all the same.
           keysField.focus({ preventScroll: true });
-          // A resize before the first fit came before its handler.
-          if (window.innerWidth !== firstView.width || window.innerHeight !== firstView.height) fit();
+          // A resize before the first fit came before its handler; a font
+          // still loading at the first layout left the cells unmeasured.
+          if (window.innerWidth !== firstView.width || window.innerHeight !== firstView.height ||
+              roundsAdvances(screen.offsetWidth)) fit();
         });
       }
       if (keyTime !== null) {
@@ -265,6 +269,17 @@
     return found;
   }
 
+  // The screen's rows as sentences: a row that ends without a stop gets one.
+  function screenText() {
+    let text = '';
+    for (let row = 0; row < ROWS; row++) {
+      const line = speakable(rowText(row));
+      if (line === '') continue;
+      text += (text === '' ? '' : /[.,;:!?]$/.test(text) ? ' ' : '. ') + line;
+    }
+    return text;
+  }
+
   function announce(timed) {
     if (!glyphs) return;
     const { row, column } = where;
@@ -287,7 +302,11 @@
       parts.push(prompt ? speakable(rowText(row - 1).slice(prompt.first, column - 1))
         : speakable(rowText(row - 1).slice(0, column - 1)));
     } else if (!entry && (!before || touched.length > 0)) {
-      parts.push(speakable(rowText(row - 1)));
+      // A menu stands on the cursor's row. A screen that waits for any key
+      // (the exit screen) leaves the cursor on a blank row: its text is
+      // what the visitor is to hear.
+      const line = speakable(rowText(row - 1));
+      parts.push(line !== '' ? line : screenText());
     }
     if (begins) entryStart = { row, column };
     else if (!entry) entryStart = null;
@@ -433,6 +452,15 @@
   document.addEventListener('pointerdown', (event) => { if (event.button !== 2) pointerBack(); });
   document.addEventListener('keydown', pointerBack);
   restartButton.addEventListener('click', () => { if (restart) restart(); });
+  // The note to turn an upright phone goes for the page's life once closed;
+  // closing it keeps the keyboard up, as the key row does.
+  const turnAway = $('turn-away');
+  turnAway.addEventListener('pointerdown', (event) => event.preventDefault());
+  turnAway.addEventListener('mousedown', (event) => event.preventDefault());
+  turnAway.addEventListener('click', () => {
+    document.body.classList.add('turned-away');
+    focusKeys();
+  });
   window.addEventListener('afterprint', () => document.body.classList.remove('printing'));
 
   // --- Size -----------------------------------------------------------------
@@ -441,15 +469,24 @@
   // row under it, and the page scrolls. Each row is whole device pixels high.
   const touch = matchMedia('(pointer: coarse)').matches;
   if (touch) document.body.classList.add('touch');
-  // The foot line and the key row have fixed heights: only the window's size
-  // is read, the first time as the page's head read it, without a layout.
+  // The key row has a fixed height and the foot line a least one: only the
+  // window's size is read, the first time as the page's head read it,
+  // without a layout. A hint that wraps is measured once it is laid out.
   const firstView = window.zantoFirstView || { width: window.innerWidth, height: window.innerHeight };
+  let footHeight = FOOT_HEIGHT;
+  let font = 16;
+  // Set once the engine is seen to round each glyph's advance to whole
+  // pixels (WebKitGTK does): 80 columns would then be up to 40 px wider than
+  // the font's own advance says. From then on the font is one whose advance
+  // is a whole number of pixels.
+  let wholeCells = false;
   function fit(width = window.innerWidth, height = window.innerHeight) {
-    const below = FOOT_HEIGHT + (touch ? KEY_ROW_HEIGHT : 0);
+    const below = footHeight + (touch ? KEY_ROW_HEIGHT : 0);
     const byWidth = width / (COLUMNS * ADVANCE);
     const byHeight = (height - below) / (ROWS * LINE);
     // A touch screen scrolls: its keyboard leaves too little height to size by.
-    const font = Math.max(4, touch ? byWidth : Math.min(byWidth, byHeight));
+    font = Math.max(4, touch ? byWidth : Math.min(byWidth, byHeight));
+    if (wholeCells) font = Math.max(3, Math.floor(font * ADVANCE)) / ADVANCE;
     frame.style.setProperty('--font', font + 'px');
     const ratio = window.devicePixelRatio || 1;
     const line = font * LINE * ratio;
@@ -463,6 +500,35 @@
   }
   fit(firstView.width, firstView.height);
   window.addEventListener('resize', () => fit());
+  // In a narrow window or at a large zoom the hint wraps, and the screen
+  // leaves it the room it takes. Sizes come from the layout the browser does
+  // for its frame anyway, which it then does once more.
+  const borderBox = (entry, side) => (entry.borderBoxSize && entry.borderBoxSize[0] ? entry.borderBoxSize[0][side] : null);
+  const sizes = new ResizeObserver((entries) => {
+    let refit = false;
+    for (const entry of entries) {
+      if (entry.target === foot) {
+        const height = borderBox(entry, 'blockSize') ?? foot.offsetHeight;
+        if (Math.abs(height - footHeight) > 0.25) {
+          footHeight = height;
+          refit = true;
+        }
+      } else if (roundsAdvances(borderBox(entry, 'inlineSize') ?? screen.offsetWidth)) {
+        refit = true;
+      }
+    }
+    if (refit) fit();
+  });
+  sizes.observe(foot);
+  sizes.observe(screen);
+  // Told by the screen's width in its own font: one still loading may be
+  // laid out in another font of other widths.
+  function roundsAdvances(width) {
+    if (wholeCells || document.fonts.status !== 'loaded') return false;
+    wholeCells = Math.abs(width - COLUMNS * ADVANCE * font) > 1;
+    return wholeCells;
+  }
+
   // A change of zoom changes the device pixel ratio, with or without a resize.
   const watchRatio = () => {
     matchMedia('(resolution: ' + window.devicePixelRatio + 'dppx)')

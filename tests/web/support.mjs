@@ -2,7 +2,9 @@
 // Chromium, keys typed as real key events, and the terminal build's answer.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
+import http from 'node:http';
+import { createRequire } from 'node:module';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -141,4 +143,58 @@ export function randomLoads(count, seed) {
     });
   }
   return loads;
+}
+
+// The site folder on a loopback server, as any static server gives it.
+export async function serveSite() {
+  const folder = path.join(webBuild, 'site');
+  const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.png': 'image/png',
+    '.webmanifest': 'application/manifest+json' };
+  const server = http.createServer((request, response) => {
+    const name = new URL(request.url, 'http://x').pathname.replace(/\/$/, '/index.html');
+    try {
+      const body = readFileSync(path.join(folder, path.normalize(name)));
+      response.writeHead(200, { 'content-type': types[path.extname(name)] ?? 'application/octet-stream' });
+      response.end(body);
+    } catch {
+      response.writeHead(404);
+      response.end();
+    }
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r)) };
+}
+
+// Whether the page kept each key event from the browser, read by a listener
+// after the page's own. press(key) presses one key by its browser name.
+export async function pressed(page, press, keys) {
+  await page.evaluate(() => {
+    if (window.prevented) return;
+    window.prevented = [];
+    window.addEventListener('keydown', (event) => window.prevented.push(event.defaultPrevented));
+  });
+  const found = {};
+  for (const key of keys) {
+    const count = await page.evaluate(() => window.prevented.length);
+    await press(key);
+    found[key] = await page.evaluate((n) => window.prevented.slice(n), count);
+  }
+  return found;
+}
+
+// Every announcement of the live region, in order.
+export const listen = (page) => page.evaluate(() => {
+  window.announced = [];
+  new MutationObserver(() => window.announced.push(document.getElementById('said').textContent))
+    .observe(document.getElementById('said'), { childList: true, characterData: true, subtree: true });
+});
+export const announced = (page) => page.evaluate(() => window.announced.splice(0));
+
+const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+export async function axeViolations(page) {
+  if (!(await page.evaluate(() => 'axe' in window))) {
+    await page.evaluate((source) => { (0, eval)(source); }, axeSource);
+  }
+  return page.evaluate(async () => (await axe.run(document)).violations
+    .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
 }

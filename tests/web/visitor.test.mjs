@@ -3,19 +3,17 @@
 // run, and the installed page offline. Real input events in Chromium.
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import {
-  idle, launch, launchWithProfile, screenRows, terminalRun, type, usePage, webBuild,
+  announced, axeViolations, idle, launch, launchWithProfile, listen, pressed as pressedBy, screenRows, serveSite,
+  terminalRun, type, usePage,
 } from './support.mjs';
 
 const workedExample = ['\r', '.5\r', '150\r', 'Y', '\r', '2800\r'];
 const expectedTable = readFileSync(new URL('../e2e/worked_example.txt', import.meta.url), 'utf8')
   .replace(/\n$/, '').split('\n');
-const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 const phone = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 3 };
 // The PC key pairs scripted_run takes for the named keys.
 const left = { press: 'ArrowLeft', native: '\0\x4b' };
@@ -27,44 +25,13 @@ after(async () => { await browser?.close(); });
 
 const withPage = (options, body) => usePage(browser, options, body);
 
-// Whether the page kept each key event from the browser: a listener after
-// the page's own reads defaultPrevented.
-async function pressed(page, keys) {
-  await page.evaluate(() => {
-    if (window.prevented) return;
-    window.prevented = [];
-    window.addEventListener('keydown', (event) => window.prevented.push(event.defaultPrevented));
-  });
-  const found = {};
-  for (const key of keys) {
-    const before = await page.evaluate(() => window.prevented.length);
-    await page.keyboard.press(key);
-    found[key] = await page.evaluate((n) => window.prevented.slice(n), before);
-  }
-  return found;
-}
+const pressed = (page, keys) => pressedBy(page, (key) => page.keyboard.press(key), keys);
 
 const runtimeCounters = (page) => page.evaluate(() => ({
   keepalive: runtimeKeepaliveCounter,
   exportCalls: Asyncify.exportCallStack.length,
   sleepCallbacks: Asyncify.sleepCallbacks.length,
 }));
-
-// Every announcement of the live region, in order.
-async function listen(page) {
-  await page.evaluate(() => {
-    window.announced = [];
-    new MutationObserver(() => window.announced.push(document.getElementById('said').textContent))
-      .observe(document.getElementById('said'), { childList: true, characterData: true, subtree: true });
-  });
-}
-const announced = (page) => page.evaluate(() => window.announced.splice(0));
-
-async function axeViolations(page) {
-  if (!(await page.evaluate(() => 'axe' in window))) await page.evaluate(axeSource);
-  const result = await page.evaluate(() => axe.run(document));
-  return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
-}
 
 function boxesMeet(a, b) {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
@@ -286,6 +253,41 @@ describe('touch and input methods', () => {
     }));
 });
 
+describe('a phone held upright', () => {
+  const noteShown = (page) => page.evaluate(() => getComputedStyle(document.getElementById('turn')).display !== 'none');
+
+  test('a note under the screen says to turn it; Close puts it away and keeps the keyboard', async () => {
+    for (const viewport of [{ width: 390, height: 844 }, { width: 320, height: 568 }]) {
+      await withPage({ ...phone, viewport }, async (page) => {
+        assert.ok(await noteShown(page), `${viewport.width} wide`);
+        const screenBox = await page.locator('#screen').boundingBox();
+        const noteBox = await page.locator('#turn').boundingBox();
+        const rowBox = await page.locator('#keyrow').boundingBox();
+        assert.ok(noteBox.y >= screenBox.y + screenBox.height && noteBox.y + noteBox.height <= rowBox.y + 0.5,
+          `between the screen and the key row: ${JSON.stringify([screenBox, noteBox, rowBox])}`);
+        assert.ok(noteBox.x >= 0 && noteBox.x + noteBox.width <= viewport.width, 'within the width');
+        assert.match(await page.textContent('#turn'), /Turn the phone on its side for larger text/);
+        await page.tap('#turn-away');
+        assert.ok(!(await noteShown(page)), 'closed');
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'keys');
+        // Closed for the page's life: turning the phone and back does not bring it again.
+        await page.setViewportSize({ width: viewport.height, height: viewport.width });
+        await page.setViewportSize(viewport);
+        assert.ok(!(await noteShown(page)));
+      });
+    }
+  });
+
+  test('on its side, and on a computer, there is no note; pinch zoom is left to the visitor', async () => {
+    await withPage({ ...phone, viewport: { width: 844, height: 390 } }, async (page) => {
+      assert.ok(!(await noteShown(page)));
+      const viewport = await page.getAttribute('meta[name=viewport]', 'content');
+      assert.doesNotMatch(viewport, /user-scalable|maximum-scale/);
+    });
+    await withPage({ viewport: { width: 500, height: 900 } }, async (page) => assert.ok(!(await noteShown(page))));
+  });
+});
+
 describe('the screen', () => {
   // A seam shows where a run's background stops short of its row's edge, or
   // between rows of a height that ends inside a device pixel.
@@ -483,22 +485,7 @@ describe('the end of a run and screen readers', () => {
 
 describe('installed', () => {
   test('from a web server it installs and, after one visit, runs offline', async () => {
-    const folder = path.join(webBuild, 'site');
-    const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.png': 'image/png',
-      '.webmanifest': 'application/manifest+json' };
-    const server = http.createServer((request, response) => {
-      const name = new URL(request.url, 'http://x').pathname.replace(/\/$/, '/index.html');
-      try {
-        const body = readFileSync(path.join(folder, path.normalize(name)));
-        response.writeHead(200, { 'content-type': types[path.extname(name)] ?? 'application/octet-stream' });
-        response.end(body);
-      } catch {
-        response.writeHead(404);
-        response.end();
-      }
-    });
-    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-    const url = `http://127.0.0.1:${server.address().port}/`;
+    const site = await serveSite();
     const profile = mkdtempSync(path.join(os.tmpdir(), 'zanto-profile-'));
     const context = await launchWithProfile(profile, { viewport: { width: 1040, height: 700 } });
     let stopped = false;
@@ -506,13 +493,13 @@ describe('installed', () => {
       const page = await context.newPage();
       const problems = [];
       page.on('pageerror', (error) => problems.push(error.message));
-      await page.goto(url);
+      await page.goto(site.url);
       await idle(page);
       await page.evaluate(() => navigator.serviceWorker.ready);
       const session = await context.newCDPSession(page);
       assert.deepEqual((await session.send('Page.getInstallabilityErrors')).installabilityErrors, []);
       assert.deepEqual((await session.send('Page.getAppManifest')).errors, []);
-      await new Promise((resolve) => server.close(resolve));
+      await site.close();
       stopped = true;
       await page.reload();
       await idle(page);
@@ -522,7 +509,7 @@ describe('installed', () => {
       expectedTable.forEach((line, i) => assert.equal(rows[i].trimEnd(), line, `row ${i + 1}`));
       assert.deepEqual(problems, []);
     } finally {
-      if (!stopped) server.close();
+      if (!stopped) await site.close();
       await context.close();
       rmSync(profile, { recursive: true, force: true });
     }

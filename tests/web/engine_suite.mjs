@@ -1,0 +1,283 @@
+// What must hold in every engine the page meets: the screen equal to the
+// terminal build's, the keys taken or left to the browser, paste and Ctrl-C,
+// what a screen reader is told, axe-core, and the foot line clear of the
+// screen at any size and zoom; from file:// and from the site folder.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { engineIdle, engineRows, engineType, openEnginePage, startEngine } from './engines.mjs';
+import {
+  announced, axeViolations, listen, loadKeys, pressed as pressedBy, randomLoads, serveSite, terminalRun,
+} from './support.mjs';
+
+const workedExample = ['\r', '.5\r', '150\r', 'Y', '\r', '2800\r'];
+const pressed = (page, keys) => pressedBy(page, (key) => page.press(key), keys);
+
+// A combination's modifier keys come first, each the browser's.
+const taken = (events) => events.at(-1) === true && events.slice(0, -1).every((p) => !p);
+
+// The room between the screen's outline and the foot line's first text, and
+// whether screen and foot line lie in the window; empty when all is well.
+const footFaults = (page) => page.evaluate(() => {
+  const faults = [];
+  const frame = document.getElementById('frame'), foot = document.getElementById('foot');
+  // Read from the rule: a window the driver has not focused shows no focus.
+  const rule = [...document.styleSheets].flatMap((sheet) => [...sheet.cssRules])
+    .find((r) => r.selectorText === '#frame:focus-within');
+  const outline = parseFloat(rule.style.outlineWidth) + parseFloat(rule.style.outlineOffset);
+  if (!(outline >= 2)) faults.push(`an outline of ${outline}`);
+  const box = frame.getBoundingClientRect();
+  const shown = [...foot.children].filter((child) => getComputedStyle(child).display !== 'none');
+  for (const child of shown) {
+    const text = document.createRange();
+    text.selectNodeContents(child);
+    for (const line of text.getClientRects()) {
+      if (line.height > 0 && line.top < box.bottom + outline) {
+        faults.push(`${child.id}'s line at ${line.top.toFixed(2)}, the outline down to ${(box.bottom + outline).toFixed(2)}`);
+      }
+    }
+  }
+  const footBox = foot.getBoundingClientRect();
+  if (footBox.bottom > innerHeight + 0.5) faults.push(`the foot line ends at ${footBox.bottom}, below ${innerHeight}`);
+  if (box.left < -0.5 || box.right > innerWidth + 0.5) faults.push(`the screen spans ${box.left} to ${box.right}`);
+  return faults;
+});
+
+export function engineSuite(name) {
+  describe(`the page in ${name}`, () => {
+    let engine;
+    before(async () => { engine = await startEngine(name); });
+    after(async () => { await engine?.close(); });
+
+    async function withPage(options, body) {
+      const page = await openEnginePage(engine, options);
+      try {
+        await body(page);
+      } finally {
+        await page.close();
+      }
+      assert.deepEqual(page.problems, [], 'nothing reaches the browser console');
+    }
+
+    test('the worked example, random loads and their colours are the terminal build\'s, from file://', () =>
+      withPage({}, async (page) => {
+        const title = await engineRows(page);
+        assert.deepEqual(title, terminalRun([]).rows);
+        await engineType(page, workedExample);
+        assert.deepEqual(await engineRows(page), terminalRun(workedExample).rows);
+        const keys = [];
+        for (const load of randomLoads(3, 1153)) {
+          const more = ['CS', ...loadKeys(load)];
+          keys.push(...more);
+          await engineType(page, more);
+          assert.deepEqual(await engineRows(page), terminalRun([...workedExample, ...keys]).rows, JSON.stringify(load));
+        }
+        // A refusal is black on light grey beside its entry, for a second.
+        await engineType(page, ['CS', '\r']);
+        await page.press('0');
+        await page.press('Enter');
+        await page.waitFor(() => /oops/.test(document.getElementById('screen').textContent));
+        const oops = await page.evaluate(() => [...document.querySelectorAll('.row > span')]
+          .filter((span) => /oops/.test(span.textContent))
+          .map((span) => [getComputedStyle(span).color, getComputedStyle(span).backgroundColor]));
+        assert.deepEqual(oops, [['rgb(0, 0, 0)', 'rgb(170, 170, 170)']]);
+        // The top rule bright white, the rest light grey, on black.
+        const looks = await page.evaluate(() => [0, 8].map((row) => {
+          const style = getComputedStyle(document.querySelectorAll('.row')[row].firstElementChild);
+          return [style.color, style.backgroundColor];
+        }));
+        assert.deepEqual(looks, [['rgb(255, 255, 255)', 'rgb(0, 0, 0)'], ['rgb(170, 170, 170)', 'rgb(0, 0, 0)']]);
+      }));
+
+    test('from the site folder it runs the same and registers its worker', async () => {
+      const site = await serveSite();
+      try {
+        await withPage({ url: site.url }, async (page) => {
+          await engineType(page, workedExample);
+          assert.deepEqual(await engineRows(page), terminalRun(workedExample).rows);
+          assert.ok(await page.evaluate(async () => (await navigator.serviceWorker.ready).active !== null));
+        });
+      } finally {
+        await site.close();
+      }
+    });
+
+    test('the browser keeps its shortcuts; the program takes its own keys', () => withPage({}, async (page) => {
+      // Shortcuts that neither leave the page nor open a dialog the driver would wait on.
+      const browserKeys = ['Control+Minus', 'Control+Equal', 'Control+0', 'Control+f', 'Control+l', 'F6', 'F11', 'F12',
+        'Control+Shift+I', 'Alt+f', 'Meta+c', 'Shift', 'Control', 'Control+PageDown', 'Control+Tab'];
+      for (const [key, events] of Object.entries(await pressed(page, browserKeys))) {
+        assert.ok(events.length >= 1 && events.every((p) => !p), `${key} is the browser's: ${events}`);
+      }
+      await page.evaluate(() => document.getElementById('keys').focus());
+      // WebKitWebDriver sends Shift+Tab as a key named Unidentified, which no keyboard does.
+      const entryKeys = ['a', 'B', '7', 'Backspace', 'ArrowLeft', 'ArrowRight', 'Home', 'End', 'Insert', 'Delete',
+        'Escape', 'Tab', ...(name === 'webkit' ? [] : ['Shift+Tab']), 'Control+ArrowLeft', 'Control+ArrowRight',
+        'Control+End', 'Enter'];
+      for (const [key, events] of Object.entries(await pressed(page, entryKeys))) {
+        assert.ok(taken(events), `${key} at an entry is the program's: ${events}`);
+      }
+      await engineType(page, ['.5\r', '150\r', 'Y', '\r', '2800\r']);
+      for (const [key, events] of Object.entries(await pressed(page, ['x', 'C', 'Escape', 'Enter']))) {
+        assert.ok(taken(events), `${key} at a menu is the program's: ${events}`);
+      }
+      await engineIdle(page);
+      assert.match((await engineRows(page))[22], /^Next: /);
+    }));
+
+    // The clipboard is filled by a real copy of a selection, which Ctrl-C
+    // leaves to the browser, and emptied into an entry by a real Ctrl+V.
+    test('Ctrl-C copies a selection and a paste is typed, a line end as Enter; Ctrl-C alone is *Break*', () =>
+      withPage({}, async (page) => {
+        const atTemperature = ['\r', '.5\r', '150\r', 'N'];
+        await engineType(page, atTemperature);
+        const copy = async (text) => {
+          await page.evaluate((t) => {
+            const clip = document.createElement('pre');
+            clip.id = 'clip';
+            clip.textContent = t;
+            document.body.appendChild(clip);
+            // As a selection made with the mouse, which takes the focus from the edit field.
+            document.activeElement.blur();
+            getSelection().selectAllChildren(clip);
+          }, text);
+          const events = (await pressed(page, ['Control+c']))['Control+c'];
+          assert.ok(events.every((p) => !p), `a copy is the browser's: ${events}`);
+          await page.evaluate(() => {
+            document.getElementById('clip').remove();
+            getSelection().removeAllRanges();
+            document.getElementById('keys').focus();
+          });
+        };
+        await copy('72');
+        await page.press('Control+v');
+        await engineIdle(page);
+        assert.deepEqual(await engineRows(page), terminalRun([...atTemperature, '72']).rows);
+        await page.press('Escape');
+        // A line end that ends the copy is the browser's to keep or drop.
+        await copy('65\n29.92\n0');
+        await page.press('Control+v');
+        await engineIdle(page);
+        assert.deepEqual(await engineRows(page), terminalRun([...atTemperature, '72\x1b', '65\r29.92\r0']).rows);
+        assert.equal(await page.evaluate(() => zantoPage.status), null, 'still running');
+        assert.deepEqual((await pressed(page, ['Control+c']))['Control+c'], [false, true]);
+        await engineIdle(page);
+        assert.equal(await page.evaluate(() => zantoPage.status), 0);
+        assert.match((await engineRows(page)).join('\n'), /\*Break\*/);
+      }));
+
+    test('the live region says each prompt, the menus and the exit screen, once', () => withPage({}, async (page) => {
+      await listen(page);
+      const steps = [
+        ['\r', ['Ballistic coefficient']],
+        ['.5\r', ['Bullet weight, grains']],
+        ['0\r', ['oops!', 'Bullet weight, grains']],
+        ['150\r', ['Standard metro conditions? [Y]/N']],
+        ['Y', ['Maximum range in yards, 1000 or [500]']],
+        ['\r', ['Muzzle velocity, feet per second']],
+        ['2800\r', ['Next: [C]hange [P]rint [Q]uit']],
+        ['x', []],
+        ['C', ['Change: [M]etro [R]ange [Z]ero re[S]tart [ESC]']],
+        ['\x1b', ['Next: [C]hange [P]rint [Q]uit']],
+      ];
+      for (const [keys, expected] of steps) {
+        await engineType(page, [keys]);
+        assert.deepEqual(await announced(page), expected, JSON.stringify(keys));
+      }
+      await engineType(page, ['Q']);
+      const exit = terminalRun([...workedExample, 'Q']).rows;
+      const said = await announced(page);
+      assert.equal(said.length, 1, JSON.stringify(said));
+      assert.match(said[0], /^Thanks for trying ZANTO LITE! Write for information about ZANTO, ZANTO LITE's "big brother\."/);
+      assert.match(said[0], /\bpress any key$/);
+      assert.doesNotMatch(said[0], /[\u2500-\u257f]|\.\./, 'no box pieces, no dot leaders');
+      // Every row's words are said, in the screen's order.
+      const words = exit.join(' ').replace(/[^A-Za-z0-9@]+/g, ' ').trim();
+      assert.equal(said[0].replace(/[^A-Za-z0-9@]+/g, ' ').trim(), words);
+      await engineType(page, ['x']);
+      assert.deepEqual(await announced(page), [], 'the cleared screen says nothing; the end bar is a status');
+      assert.match(await page.evaluate(() => document.getElementById('ended').textContent), /ended/);
+    }));
+
+    test('axe finds nothing on any screen', () => withPage({}, async (page) => {
+      const check = async (what) => assert.deepEqual(await axeViolations(page), [], what);
+      await check('the title');
+      await engineType(page, ['\r', '.5']);
+      await check('an entry');
+      await engineType(page, ['\r150\r', 'Y', '\r', '2800\r']);
+      await check('the table');
+      await engineType(page, ['C']);
+      await check('the Change menu');
+      await engineType(page, ['\x1bQ']);
+      await check('the exit screen');
+      await engineType(page, ['x']);
+      await check('the end after Quit');
+    }));
+
+    test('upright on a touch screen a note says to turn it, until it is closed', {
+      skip: name === 'webkit' && 'WebKitWebDriver has no touch screen',
+    }, async () => {
+      const phone = await startEngine(name, { touch: true });
+      try {
+        for (const [width, height] of [[390, 844], [320, 568]]) {
+          const page = await openEnginePage(phone, { width, height });
+          try {
+            const boxes = () => page.evaluate(() => Object.fromEntries(['screen', 'turn', 'keyrow'].map((id) => {
+              const element = document.getElementById(id);
+              return [id, getComputedStyle(element).display === 'none' ? null : element.getBoundingClientRect().toJSON()];
+            })));
+            const { screen, turn, keyrow } = await boxes();
+            const at = `${width} x ${height}: ${JSON.stringify({ screen, turn, keyrow })}`;
+            assert.ok(screen.top <= 1 && screen.width >= width - 2, `the screen at the top, full width: ${at}`);
+            assert.ok(turn && turn.top >= screen.bottom && turn.bottom <= keyrow.top + 0.5, `the note under the screen: ${at}`);
+            assert.ok(turn.left >= 0 && turn.right <= width, `the note within the width: ${at}`);
+            await page.tap('#turn-away');
+            assert.equal((await boxes()).turn, null, 'closed');
+            assert.equal(await page.evaluate(() => document.activeElement.id), 'keys', 'the keyboard stays up');
+          } finally {
+            await page.close();
+          }
+          assert.deepEqual(page.problems, []);
+        }
+      } finally {
+        await phone.close();
+      }
+    });
+
+    // A zoom of z in a window W x H is a page of W/z x H/z CSS pixels at a
+    // device pixel ratio of z; WebKitWebDriver sets no ratio, so it has the
+    // sizes alone.
+    test('the foot line is clear of the screen\'s outline at any width and zoom', async () => {
+      const views = [];
+      for (const [width, height] of [[320, 568], [390, 844], [480, 320], [640, 400], [800, 600], [950, 700], [1280, 800]]) {
+        views.push({ width, height, scale: 1 });
+      }
+      for (const zoom of [0.5, 0.67, 1.5, 2, 3]) {
+        views.push({ width: Math.round(1280 / zoom), height: Math.round(800 / zoom), scale: zoom });
+      }
+      views.push({ width: 320, height: 568, scale: 3 });
+      const twoFrames = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+      const faults = [];
+      // MiniBrowser's window is at least 447 CSS px wide.
+      const narrowest = name === 'webkit' ? 447 : 320;
+      for (const view of views.filter((v) => (name !== 'webkit' || v.scale === 1) && v.width >= narrowest)) {
+        await withPage(view, async (page) => {
+          await twoFrames(page);
+          const found = await footFaults(page);
+          // The end bar after a run takes the hint's place.
+          await page.press('Control+c');
+          await engineIdle(page);
+          await twoFrames(page);
+          found.push(...(await footFaults(page)).map((f) => `at the end: ${f}`));
+          faults.push(...found.map((f) => `${view.width} x ${view.height} at ${view.scale}: ${f}`));
+        });
+      }
+      // A window narrowed under a page already shown.
+      await withPage({}, async (page) => {
+        await page.resize(narrowest + 10, 500);
+        await twoFrames(page);
+        faults.push(...(await footFaults(page)).map((f) => `narrowed: ${f}`));
+      });
+      assert.deepEqual(faults, []);
+    });
+  });
+}

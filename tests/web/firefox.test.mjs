@@ -1,0 +1,4 @@
+// The page's checks in firefox.
+import { engineSuite } from './engine_suite.mjs';
+
+engineSuite('firefox');
