@@ -12,7 +12,7 @@
 namespace zanto {
 
 // The spooler's printer status bits (PRINTER_INFO_2's Status) and the
-// attribute of a printer set to work offline. printer_windows.cpp checks them
+// attribute of a printer set to work offline. windows_spooler.cpp checks them
 // against the system's headers.
 namespace winspool {
 inline constexpr std::uint32_t kPaused = 0x1;

@@ -11,8 +11,8 @@
 #include <iterator>
 #include <string>
 
-#include "printer_windows.h"
 #include "windows_print_rules.h"
+#include "windows_spooler.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   const std::string answer = argc > 3 ? argv[3] : "";
 
-  zanto::WindowsPrinterOptions options;
+  zanto::WindowsSpoolerOptions options;
   if (printer != "default") options.printer.assign(printer.begin(), printer.end());
   options.showMs = 0;
   if (answer == "paper-out") {
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
       return std::optional(status);
     };
   }
-  zanto::Printer windows = zanto::makeWindowsPrinter(options);
+  zanto::Printer windows = zanto::makeWindowsSpoolerPrinter(options);
   const auto start = Clock::now();
   const bool ready = windows.port->isReady(1);
   const long long probeMs = msSince(start);

@@ -1,4 +1,4 @@
-#include "printer_windows.h"
+#include "windows_spooler.h"
 
 #include <windows.h>
 #include <winspool.h>
@@ -321,7 +321,7 @@ bool sendAndFollow(const Found& found, const std::string& bytes,
 }
 
 struct WindowsState {
-  WindowsPrinterOptions options;
+  WindowsSpoolerOptions options;
   std::optional<Found> found;  // by the last ready probe
   std::string job;
   bool open = false;
@@ -333,7 +333,7 @@ class WindowsPort : public PrinterPort {
 
   bool isReady(int) override {
     state_->found.reset();
-    const WindowsPrinterOptions& options = state_->options;
+    const WindowsSpoolerOptions& options = state_->options;
     const std::optional<std::optional<ProbeAnswer>> answer = within<std::optional<ProbeAnswer>>(
         milliseconds(options.probeTimeoutMs), options.waitBreak,
         [name = options.printer, answers = options.answers] { return probe(name, answers); });
@@ -366,7 +366,7 @@ class WindowsSink : public PrinterSink {
 
   bool end() override {
     if (!std::exchange(state_->open, false) || !state_->found) return false;
-    const WindowsPrinterOptions& options = state_->options;
+    const WindowsSpoolerOptions& options = state_->options;
     const auto begun = Clock::now();
     const auto until = begun + milliseconds(options.followMs);
     auto work = std::make_shared<JobWork>();
@@ -398,7 +398,7 @@ class WindowsSink : public PrinterSink {
 
 }  // namespace
 
-Printer makeWindowsPrinter(WindowsPrinterOptions options) {
+Printer makeWindowsSpoolerPrinter(WindowsSpoolerOptions options) {
   auto state = std::make_shared<WindowsState>();
   state->options = std::move(options);
   return {std::make_unique<WindowsSink>(state), std::make_unique<WindowsPort>(state)};

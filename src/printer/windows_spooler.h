@@ -27,7 +27,7 @@ struct WindowsSpoolerAnswers {
       jobStatus;
 };
 
-struct WindowsPrinterOptions {
+struct WindowsSpoolerOptions {
   std::wstring printer;       // empty: the user's default printer
   int probeTimeoutMs = 2000;  // the whole probe, however the spooler answers
   int submitTimeoutMs = 10000;
@@ -43,6 +43,6 @@ struct WindowsPrinterOptions {
 // the probe's time, and its status and attributes let it print
 // (windowsPrinterLetsPrint). A table fails when the spooler refuses the
 // document, or the job fails while it is followed; a failed job is deleted.
-Printer makeWindowsPrinter(WindowsPrinterOptions options);
+Printer makeWindowsSpoolerPrinter(WindowsSpoolerOptions options);
 
 }  // namespace zanto
