@@ -61,14 +61,59 @@ struct Found {
   bool takesText = false;
 };
 
+// The spooler's library is loaded at the first probe, not with the program:
+// loading it asks the spooler for its printers, which a spooler that does not
+// answer (Wine's, with its Unix server gone quiet) makes take minutes.
+struct SpoolerLibrary {
+  decltype(&::OpenPrinterW) openPrinter = nullptr;
+  decltype(&::ClosePrinter) closePrinter = nullptr;
+  decltype(&::GetDefaultPrinterW) getDefaultPrinter = nullptr;
+  decltype(&::GetPrinterW) getPrinter = nullptr;
+  decltype(&::GetPrinterDriverW) getPrinterDriver = nullptr;
+  decltype(&::StartDocPrinterW) startDocPrinter = nullptr;
+  decltype(&::WritePrinter) writePrinter = nullptr;
+  decltype(&::EndDocPrinter) endDocPrinter = nullptr;
+  decltype(&::GetJobW) getJob = nullptr;
+  decltype(&::SetJobW) setJob = nullptr;
+};
+
+template <typename Function>
+bool load(HMODULE module, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+  return function != nullptr;
+}
+
+// Nothing when the library or one of its calls is missing.
+const SpoolerLibrary* spoolerLibrary() {
+  static const std::optional<SpoolerLibrary> library = []() -> std::optional<SpoolerLibrary> {
+    HMODULE module = LoadLibraryW(L"winspool.drv");
+    if (module == nullptr) return std::nullopt;
+    SpoolerLibrary calls;
+    const bool loaded = load(module, "OpenPrinterW", calls.openPrinter) &&
+                        load(module, "ClosePrinter", calls.closePrinter) &&
+                        load(module, "GetDefaultPrinterW", calls.getDefaultPrinter) &&
+                        load(module, "GetPrinterW", calls.getPrinter) &&
+                        load(module, "GetPrinterDriverW", calls.getPrinterDriver) &&
+                        load(module, "StartDocPrinterW", calls.startDocPrinter) &&
+                        load(module, "WritePrinter", calls.writePrinter) &&
+                        load(module, "EndDocPrinter", calls.endDocPrinter) &&
+                        load(module, "GetJobW", calls.getJob) &&
+                        load(module, "SetJobW", calls.setJob);
+    return loaded ? std::optional(calls) : std::nullopt;
+  }();
+  return library ? &*library : nullptr;
+}
+
 class PrinterHandle {
  public:
   explicit PrinterHandle(const std::wstring& name) {
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
-    if (!OpenPrinterW(const_cast<wchar_t*>(name.c_str()), &handle_, &defaults)) handle_ = nullptr;
+    if (spool_ == nullptr ||
+        !spool_->openPrinter(const_cast<wchar_t*>(name.c_str()), &handle_, &defaults))
+      handle_ = nullptr;
   }
   ~PrinterHandle() {
-    if (handle_ != nullptr) ClosePrinter(handle_);
+    if (handle_ != nullptr) spool_->closePrinter(handle_);
   }
   PrinterHandle(const PrinterHandle&) = delete;
   PrinterHandle& operator=(const PrinterHandle&) = delete;
@@ -76,6 +121,7 @@ class PrinterHandle {
   HANDLE get() const { return handle_; }
 
  private:
+  const SpoolerLibrary* spool_ = spoolerLibrary();
   HANDLE handle_ = nullptr;
 };
 
@@ -92,10 +138,11 @@ std::vector<BYTE> spoolerAnswer(Call call) {
 
 std::optional<std::wstring> defaultPrinter() {
   DWORD size = 0;
-  GetDefaultPrinterW(nullptr, &size);
+  const SpoolerLibrary& spool = *spoolerLibrary();
+  spool.getDefaultPrinter(nullptr, &size);
   if (size == 0) return std::nullopt;
   std::wstring name(size, L'\0');
-  if (!GetDefaultPrinterW(name.data(), &size)) return std::nullopt;
+  if (!spool.getDefaultPrinter(name.data(), &size)) return std::nullopt;
   name.resize(wcsnlen(name.c_str(), name.size()));
   return name.empty() ? std::nullopt : std::optional(name);
 }
@@ -113,7 +160,7 @@ std::string fileStart(const wchar_t* path, std::size_t most) {
 
 bool driverTakesText(HANDLE printer) {
   const std::vector<BYTE> answer = spoolerAnswer([&](BYTE* data, DWORD size, DWORD* needed) {
-    return GetPrinterDriverW(printer, nullptr, 2, data, size, needed);
+    return spoolerLibrary()->getPrinterDriver(printer, nullptr, 2, data, size, needed);
   });
   if (answer.empty()) return false;
   const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(answer.data());
@@ -129,6 +176,7 @@ struct ProbeAnswer {
 };
 
 std::optional<ProbeAnswer> probe(std::wstring name, const WindowsSpoolerAnswers& answers) {
+  if (spoolerLibrary() == nullptr) return std::nullopt;
   if (name.empty()) {
     std::optional<std::wstring> chosen = defaultPrinter();
     if (!chosen) return std::nullopt;
@@ -141,7 +189,7 @@ std::optional<ProbeAnswer> probe(std::wstring name, const WindowsSpoolerAnswers&
     state = answers.printerState(name);
   } else {
     const std::vector<BYTE> answer = spoolerAnswer([&](BYTE* data, DWORD size, DWORD* needed) {
-      return GetPrinterW(printer.get(), 2, data, size, needed);
+      return spoolerLibrary()->getPrinter(printer.get(), 2, data, size, needed);
     });
     if (!answer.empty()) {
       const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(answer.data());
@@ -155,6 +203,16 @@ std::optional<ProbeAnswer> probe(std::wstring name, const WindowsSpoolerAnswers&
   return probed;
 }
 
+std::atomic<int> callsRunning{0};
+
+void runAside(std::function<void()> work) {
+  ++callsRunning;
+  std::thread([work = std::move(work)] {
+    work();
+    --callsRunning;
+  }).detach();
+}
+
 // Runs a spooler call on a thread of its own, so that a spooler that does not
 // answer, or a break, never holds the program: nothing when the time ran out
 // or the session ends. The call goes on by itself then.
@@ -162,7 +220,7 @@ template <typename T>
 std::optional<T> within(milliseconds time, const WaitBreak& stop, std::function<T()> work) {
   auto task = std::make_shared<std::packaged_task<T()>>(std::move(work));
   std::future<T> result = task->get_future();
-  std::thread([task] { (*task)(); }).detach();
+  runAside([task] { (*task)(); });
   const auto until = Clock::now() + time;
   while (result.wait_for(kStep) != std::future_status::ready) {
     if (Clock::now() >= until || (stop.giveUp && stop.giveUp())) return std::nullopt;
@@ -188,25 +246,26 @@ struct JobWork {
 
 void deleteJob(const std::wstring& name, DWORD job) {
   const PrinterHandle printer(name);
-  if (printer) SetJobW(printer.get(), job, 0, nullptr, JOB_CONTROL_DELETE);
+  if (printer) spoolerLibrary()->setJob(printer.get(), job, 0, nullptr, JOB_CONTROL_DELETE);
 }
 
 DWORD sendText(const std::wstring& name, const std::string& bytes) {
   const PrinterHandle printer(name);
   if (!printer) return 0;
   DOC_INFO_1W document{const_cast<wchar_t*>(kJobTitle), nullptr, const_cast<wchar_t*>(L"RAW")};
-  const DWORD job = StartDocPrinterW(printer.get(), 1, reinterpret_cast<BYTE*>(&document));
+  const SpoolerLibrary& spool = *spoolerLibrary();
+  const DWORD job = spool.startDocPrinter(printer.get(), 1, reinterpret_cast<BYTE*>(&document));
   if (job == 0) return 0;
   bool sent = true;
   for (std::size_t at = 0; sent && at < bytes.size();) {
     DWORD written = 0;
-    sent = WritePrinter(printer.get(), const_cast<char*>(bytes.data() + at),
-                        static_cast<DWORD>(bytes.size() - at), &written) &&
+    sent = spool.writePrinter(printer.get(), const_cast<char*>(bytes.data() + at),
+                              static_cast<DWORD>(bytes.size() - at), &written) &&
            written > 0;
     at += written;
   }
-  if (EndDocPrinter(printer.get()) && sent) return job;
-  SetJobW(printer.get(), job, 0, nullptr, JOB_CONTROL_DELETE);
+  if (spool.endDocPrinter(printer.get()) && sent) return job;
+  spool.setJob(printer.get(), job, 0, nullptr, JOB_CONTROL_DELETE);
   return 0;
 }
 
@@ -287,7 +346,7 @@ DWORD sendPages(const std::wstring& name, const std::string& bytes) {
 
 std::optional<std::uint32_t> jobStatus(HANDLE printer, DWORD job) {
   const std::vector<BYTE> answer = spoolerAnswer([&](BYTE* data, DWORD size, DWORD* needed) {
-    return GetJobW(printer, job, 1, data, size, needed);
+    return spoolerLibrary()->getJob(printer, job, 1, data, size, needed);
   });
   if (answer.empty()) return std::nullopt;
   return reinterpret_cast<const JOB_INFO_1W*>(answer.data())->Status;
@@ -374,7 +433,7 @@ class WindowsSink : public PrinterSink {
         [found = *state_->found, bytes = std::exchange(state_->job, {}), answers = options.answers,
          until, work] { return sendAndFollow(found, bytes, answers, until, *work); });
     std::future<bool> printed = sent->get_future();
-    std::thread([sent] { (*sent)(); }).detach();
+    runAside([sent] { (*sent)(); });
     const auto giveUpAt = until + milliseconds(options.submitTimeoutMs);
     bool ok = false;
     for (;;) {
@@ -397,6 +456,10 @@ class WindowsSink : public PrinterSink {
 };
 
 }  // namespace
+
+bool windowsSpoolerCallsRunning() {
+  return callsRunning > 0;
+}
 
 Printer makeWindowsSpoolerPrinter(WindowsSpoolerOptions options) {
   auto state = std::make_shared<WindowsState>();

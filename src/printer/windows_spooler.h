@@ -45,4 +45,10 @@ struct WindowsSpoolerOptions {
 // document, or the job fails while it is followed; a failed job is deleted.
 Printer makeWindowsSpoolerPrinter(WindowsSpoolerOptions options);
 
+// Whether a spooler call that the program stopped waiting for is still
+// running. One still loading the spooler's library holds the process's
+// ordinary end until it returns: the program then ends with TerminateProcess,
+// once its own output is written.
+bool windowsSpoolerCallsRunning();
+
 }  // namespace zanto

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <functional>
 
+#include "cp437.h"
+
 #include <arpa/inet.h>
 #include <cups/cups.h>
 #include <fcntl.h>
@@ -753,6 +755,25 @@ int postScriptPageCount(const std::string& ps) {
        at = ps.find("\n%%Page:", at + 1))
     ++pages;
   return pages;
+}
+
+std::string workedExampleBytes() {
+  std::ifstream in(std::string(ZANTO_SOURCE_DIR) + "/tests/e2e/worked_example.txt");
+  std::string bytes = "\r\n\r\n\r\n";
+  for (std::string line; std::getline(in, line);) {
+    if (line.find(" Zero Data ") != std::string::npos) line = std::string(80, '-');
+    line = cp437FromUtf8(line);
+    bytes += line + (line.size() == 80 ? "\r\n\r\n" : "\r\n");
+  }
+  return bytes + "\r\n\r\n\r\n";
+}
+
+int nonEmptyLines(const std::string& text) {
+  int lines = 0;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    if (text.find_first_not_of(" \f\r", start) < end) ++lines;
+  return lines;
 }
 
 }  // namespace zanto

@@ -184,6 +184,14 @@ PageInk pwgRasterFirstPageInk(const std::string& raster);
 // The first page as a PNG file, to be looked at.
 bool pdfFirstPageToPng(const std::string& pdf, const std::string& pngPath);
 
+// The worked example's table as the printer channel sends it after the
+// probe's blanks: three empty lines, the screen's lines (the zero-data caption
+// a plain rule) in code page 437 with CR LF, a full 80-column line ending
+// itself before its own line end, and three empty lines.
+std::string workedExampleBytes();
+// The lines of a text that hold more than blanks.
+int nonEmptyLines(const std::string& text);
+
 // The pages of a PDF and its text laid out as on the page, read with
 // poppler's tools; -1 and empty when they are not installed or the document
 // is no PDF.

@@ -1,7 +1,7 @@
 // Prints one table through the Windows printer code and says how it went, for
 // the tests that run it under Wine against a spooler of their own:
 //   print_driver PRINTER BYTES-FILE [ANSWER]
-// PRINTER is "default" or a printer's name; ANSWER feeds the spooler's answer
+// PRINTER is "windows" (the default printer) or "windows:NAME"; ANSWER feeds the spooler's answer
 // a real printer cannot be made to give: paper-out (the printer's status),
 // job-error, job-printing (a job's status). It writes
 // "ready R printed P probe-ms A print-ms B".
@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include <windows.h>
 
 #include "windows_print_rules.h"
 #include "windows_spooler.h"
@@ -35,7 +37,7 @@ int main(int argc, char** argv) {
   const std::string answer = argc > 3 ? argv[3] : "";
 
   zanto::WindowsSpoolerOptions options;
-  if (printer != "default") options.printer.assign(printer.begin(), printer.end());
+  if (printer.starts_with("windows:")) options.printer.assign(printer.begin() + 8, printer.end());
   options.showMs = 0;
   if (answer == "paper-out") {
     options.answers.printerState = [](const std::wstring&) {
@@ -62,5 +64,7 @@ int main(int argc, char** argv) {
   }
   std::printf("ready %d printed %d probe-ms %lld print-ms %lld\n", ready, printed, probeMs,
               msSince(printStart));
+  std::fflush(stdout);
+  if (zanto::windowsSpoolerCallsRunning()) TerminateProcess(GetCurrentProcess(), 0);
   return 0;
 }
