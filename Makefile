@@ -2,6 +2,7 @@
 # make check   - install the rest, build with warnings as errors, run every test (what CI runs)
 # make test    - the main suite only: unit, whole-program and tmux tests
 # make package - the Debian package zanto-lite_VERSION_ARCH.deb in $(PACKAGE_BUILD)
+# make windows - build-windows/zanto-lite.exe and its zip, cross-compiled with mingw-w64
 # JOBS=N sets the parallel jobs of every step (default: every core).
 BUILD ?= build
 CHECK_BUILD ?= build-check
@@ -12,7 +13,7 @@ PACKAGE_CMAKE_FLAGS ?=
 # scripts/cross-test, scripts/fuzz and scripts/package-test read it.
 export JOBS
 
-.PHONY: all deps configure program run test check bench install package clean
+.PHONY: all deps configure program run test check bench install package windows clean
 
 # Configured every time, so that CMAKE_FLAGS given now count against an
 # existing tree too; on a configured tree that takes under a second.
@@ -104,3 +105,15 @@ web-test: web all
 web-bench: web all
 	npm ci --no-audit --no-fund
 	ZANTO_BUILD=$(BUILD) ZANTO_WEB_BUILD=$(WEB_BUILD) node bench/web_bench.mjs
+
+# The Windows console program, built here with Debian's mingw-w64 (posix
+# threads, static), warnings as errors; scripts/windows-test runs its tests
+# under Wine in the same tree.
+WINDOWS_BUILD ?= build-windows
+
+windows:
+	@scripts/install-deps windows
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DZANTO_WERROR=ON \
+	  -DZANTO_BUILD_BENCH=OFF >/dev/null
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target zanto-lite windows-zip
