@@ -1,10 +1,12 @@
 // Prints one table through the Windows printer code and says how it went, for
 // the tests that run it under Wine against a spooler of their own:
 //   print_driver PRINTER BYTES-FILE [ANSWER]
-// PRINTER is "windows" (the default printer) or "windows:NAME"; ANSWER feeds the spooler's answer
-// a real printer cannot be made to give: paper-out (the printer's status),
-// job-error, job-printing (a job's status). It writes
-// "ready R printed P probe-ms A print-ms B".
+// PRINTER is a printer setting as the build takes it (auto, windows,
+// windows:NAME, a device or file). ANSWER, for windows or windows:NAME, feeds
+// the spooler's answer a real printer cannot be made to give: paper-out (the
+// printer's status), job-error, job-printing (a job's status); the message's
+// least time is then left out. It writes "ready R printed P probe-ms A
+// print-ms B".
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include <windows.h>
 
 #include "windows_print_rules.h"
+#include "windows_printer_setup.h"
 #include "windows_spooler.h"
 
 namespace {
@@ -39,7 +42,8 @@ int main(int argc, char** argv) {
   zanto::WindowsSpoolerOptions options;
   if (printer.starts_with("windows:")) options.printer.assign(printer.begin() + 8, printer.end());
   options.showMs = 0;
-  if (answer == "paper-out") {
+  if (answer.empty()) {
+  } else if (answer == "paper-out") {
     options.answers.printerState = [](const std::wstring&) {
       return std::optional(
           zanto::WindowsSpoolerAnswers::PrinterState{zanto::winspool::kPaperOut, 0});
@@ -51,7 +55,8 @@ int main(int argc, char** argv) {
       return std::optional(status);
     };
   }
-  zanto::Printer windows = zanto::makeWindowsSpoolerPrinter(options);
+  zanto::Printer windows = answer.empty() ? zanto::makeWindowsConfiguredPrinter(printer)
+                                          : zanto::makeWindowsSpoolerPrinter(options);
   const auto start = Clock::now();
   const bool ready = windows.port->isReady(1);
   const long long probeMs = msSince(start);
