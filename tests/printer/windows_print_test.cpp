@@ -131,6 +131,29 @@ class WindowsPrint : public ::testing::Test {
   std::string table = kTable;
 };
 
+// Without LPT1 the default printer; with it (a printer mapped to the port is
+// a device to the program as a port is), the device and no job.
+TEST_F(WindowsPrint, AutoIsLpt1WhenItOpensAndTheDefaultPrinterOtherwise) {
+  const Outcome spooled = print("auto");
+  ASSERT_TRUE(spooled.ran) << spooled.output;
+  EXPECT_TRUE(spooled.printed);
+  EXPECT_EQ(listener->nextJob(std::chrono::seconds(20)), "  " + table) << spooler->log();
+  const int jobs = spooler->lastJobId();
+
+  const std::string port = scratch->file("lpt1.out");
+  std::ofstream(port).close();
+  const std::filesystem::path lpt1 = prefix + "/dosdevices/lpt1";
+  std::filesystem::create_symlink(port, lpt1);
+  const Outcome device = print("auto");
+  std::filesystem::remove(lpt1);
+  ASSERT_TRUE(device.ran) << device.output;
+  EXPECT_TRUE(device.printed);
+  // A file behind LPT1 is written from its start at each opening, as a port
+  // has no place: the table's writing covers the probe's blanks.
+  EXPECT_TRUE(fileContents(port).ends_with(table)) << fileContents(port);
+  EXPECT_EQ(spooler->lastJobId(), jobs);
+}
+
 TEST_F(WindowsPrint, DefaultPrinterIsTheServersDefaultAndARawQueueGetsTheDevicesBytes) {
   for (const char* printer : {"windows", "windows:table"}) {
     SCOPED_TRACE(printer);
