@@ -64,7 +64,8 @@ Row textRow(const std::string& text, WORD attr) {
 }
 
 void writeRow(HANDLE buffer, const Row& row, SHORT x, SHORT y, SHORT width) {
-  const auto cells = static_cast<SHORT>(std::min<std::size_t>(row.size(), static_cast<std::size_t>(width)));
+  const auto cells =
+      static_cast<SHORT>(std::min<std::size_t>(row.size(), static_cast<std::size_t>(width)));
   if (cells <= 0) return;
   SMALL_RECT area{x, y, static_cast<SHORT>(x + cells - 1), y};
   WriteConsoleOutputW(buffer, row.data(), COORD{cells, 1}, COORD{0, 0}, &area);
@@ -179,15 +180,17 @@ void TerminalSession::State::takeOver() {
 
   // Processed input off: Ctrl-C is a key. No mouse events; the user's Quick
   // Edit choice stays.
-  const DWORD mode = ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS | (originalMode & ENABLE_QUICK_EDIT_MODE);
-  if (SetConsoleMode(in, mode) == 0) throw TerminalUnavailable("cannot set the console's input mode");
+  const DWORD mode =
+      ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS | (originalMode & ENABLE_QUICK_EDIT_MODE);
+  if (SetConsoleMode(in, mode) == 0)
+    throw TerminalUnavailable("cannot set the console's input mode");
   undo.push_back([this] { SetConsoleMode(in, originalMode); });
 
   // A buffer of the program's own leaves the user's text, scrollback and
   // colours as they were.
-  screen = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                     CONSOLE_TEXTMODE_BUFFER, nullptr);
+  screen =
+      CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
   if (screen == INVALID_HANDLE_VALUE) throw TerminalUnavailable("cannot create a screen buffer");
   undo.push_back([this] { CloseHandle(screen); });
   // The program's window is as large as the user's.
@@ -280,7 +283,8 @@ void TerminalSession::State::draw() {
   for (int row = shown.first; row <= shown.last; ++row) {
     Row line;
     for (int col = 1; col <= kScreenColumns; ++col)
-      line.push_back(cellInfo(cells[static_cast<std::size_t>((row - 1) * kScreenColumns + col - 1)]));
+      line.push_back(
+          cellInfo(cells[static_cast<std::size_t>((row - 1) * kScreenColumns + col - 1)]));
     Row& there = written[static_cast<std::size_t>(row - shown.first)];
     if (sameRow(line, there)) continue;
     writeRow(screen, line, windowLeft, static_cast<SHORT>(windowTop + row - shown.first),
@@ -356,7 +360,8 @@ void TerminalSession::State::writeKeptScreen() {
         static_cast<DWORD>(width) * static_cast<DWORD>(std::min(needed, height - top)), plain);
   for (std::size_t i = 0; i < lines.size(); ++i)
     writeRow(original, lines[i], 0, static_cast<SHORT>(y0 + static_cast<SHORT>(i)), width);
-  SetConsoleCursorPosition(original, COORD{0, static_cast<SHORT>(y0 + static_cast<SHORT>(lines.size()))});
+  SetConsoleCursorPosition(original,
+                           COORD{0, static_cast<SHORT>(y0 + static_cast<SHORT>(lines.size()))});
   const SMALL_RECT view{info.srWindow.Left, y0, info.srWindow.Right,
                         static_cast<SHORT>(y0 + windowRows - 1)};
   SetConsoleWindowInfo(original, TRUE, &view);

@@ -21,8 +21,8 @@ struct ConsoleKeyEvent {
 
 // dwControlKeyState's bits.
 namespace control {
-inline constexpr std::uint32_t rightAlt = 0x01, leftAlt = 0x02, rightCtrl = 0x04,
-                               leftCtrl = 0x08, shift = 0x10, enhanced = 0x100;
+inline constexpr std::uint32_t rightAlt = 0x01, leftAlt = 0x02, rightCtrl = 0x04, leftCtrl = 0x08,
+                               shift = 0x10, enhanced = 0x100;
 }  // namespace control
 
 // Nothing for a key-up (but the character an Alt+numpad code makes, which
