@@ -46,7 +46,8 @@ test: all
 # configured before: the format, that make run installs nothing only the tests
 # need, the main suite, the tests that need no terminal for 64-bit Arm and
 # 32-bit x86 under qemu-user, the browser build (its wasm benchmark not built),
-# each fuzz target for a bounded time from its seeds, the Debian package, and
+# each fuzz target for a bounded time from its seeds, the Debian package,
+# printing from the Windows build under Wine to a private spooler, and
 # the suite again under AddressSanitizer and UndefinedBehaviorSanitizer; last,
 # that every build compiled each source with -Werror.
 check:
@@ -58,6 +59,7 @@ check:
 	$(MAKE) web-test BUILD=$(CHECK_BUILD) WEB_CMAKE_FLAGS="-DZANTO_WERROR=ON -DZANTO_BUILD_BENCH=OFF"
 	scripts/fuzz
 	scripts/package-test
+	scripts/windows-print-test
 	$(MAKE) test BUILD=build-asan \
 	  CMAKE_FLAGS="-DZANTO_WERROR=ON -DZANTO_SANITIZE=address,undefined -DZANTO_BUILD_BENCH=OFF"
 	scripts/check-werror $(CHECK_BUILD) build-cross-aarch64 build-cross-i686 $(WEB_BUILD) \
