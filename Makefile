@@ -112,10 +112,12 @@ web-bench: web all
 # threads, static), warnings as errors; scripts/windows-test runs its tests
 # under Wine in the same tree.
 WINDOWS_BUILD ?= build-windows
+# Settings for that build, as CMAKE_FLAGS for the Linux one: -DZANTO_PRINTER=windows:Office.
+WINDOWS_CMAKE_FLAGS ?=
 
 windows:
 	@scripts/install-deps windows
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DZANTO_WERROR=ON \
-	  -DZANTO_BUILD_BENCH=OFF >/dev/null
+	  -DZANTO_BUILD_BENCH=OFF $(WINDOWS_CMAKE_FLAGS) >/dev/null
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target zanto-lite windows-zip

@@ -131,6 +131,53 @@ class WindowsPrint : public ::testing::Test {
   std::string table = kTable;
 };
 
+// The program itself on a console of its own under Wine (tests/winconsole's
+// driver presses P after the worked example), built for the default printer,
+// a raw queue, and for the A4 and Letter queues, whose pages must hold as many
+// lines as the raw queue's bytes. Its log gives the message shown and the
+// time from P to the menu.
+TEST_F(WindowsPrint, TheProgramPrintsToTheRawDefaultQueueAndOnA4AndLetterPages) {
+  const std::filesystem::path built = std::filesystem::path(driver()).parent_path();
+  const std::string console = (built.parent_path() / "winconsole" / "console_driver.exe").string();
+  struct Case {
+    const char* queue;
+    int width, height;  // points; none for the raw queue
+  };
+  const Case cases[] = {{"auto", 0, 0}, {"pdf-a4", 595, 842}, {"pdf-letter", 612, 792}};
+  std::string bytes;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.queue);
+    const std::string exe =
+        (built / ("zanto_lite_print_" + std::string(c.queue) + ".exe")).string();
+    const std::string log =
+        commandOutput("CUPS_SERVER=" + spooler->server() + " WINEDEBUG=-all WINEPREFIX=" + prefix +
+                      " sh " + ZANTO_SOURCE_DIR + "/tests/winconsole/run_on_console.sh " + wine() +
+                      " " + console + " " + exe + " print-once");
+    long ms = 0;
+    char message[32] = {};
+    ASSERT_EQ(std::sscanf(log.c_str(), "print * %31[^*]* %ld ms", message, &ms), 2) << log;
+    EXPECT_STREQ(message, "Printing ");
+    std::printf("zanto-lite.exe, %s: P to the menu %ld ms\n", c.queue, ms);
+    if (c.width == 0) {
+      bytes = listener->nextJob(std::chrono::seconds(20)).value_or("");
+      EXPECT_TRUE(bytes.starts_with("  \r\n\r\n\r\n        TYPICAL FIREARM\r\n")) << bytes;
+      EXPECT_NE(bytes.find("60\xF8"
+                           "F"),
+                std::string::npos)
+          << "the degree sign in code page 437";
+      continue;
+    }
+    const std::optional<std::string> page = pageListener->nextJob(std::chrono::seconds(60));
+    ASSERT_TRUE(page.has_value()) << spooler->log();
+    const PageInk ink = pdfFirstPageInk(*page);
+    EXPECT_EQ(pdfPageCount(*page), 1);
+    EXPECT_NEAR(ink.width, c.width, 1);
+    EXPECT_NEAR(ink.height, c.height, 1);
+    EXPECT_EQ(ink.lines, nonEmptyLines(bytes));
+    for (const int edge : {ink.left, ink.right, ink.top, ink.bottom}) EXPECT_GE(edge, 18);
+  }
+}
+
 // Without LPT1 the default printer; with it (a printer mapped to the port is
 // a device to the program as a port is), the device and no job.
 TEST_F(WindowsPrint, AutoIsLpt1WhenItOpensAndTheDefaultPrinterOtherwise) {
