@@ -299,7 +299,7 @@ TEST_F(WindowsPrint, NoSpoolerOrOneThatDoesNotAnswerIsNotReady) {
 
 // The job's outcome as the spooler reports it; Wine hands a job to the server
 // at once and keeps none, so the states are fed for it.
-TEST_F(WindowsPrint, JobThatFailsIsAFailedPrintAndOneStillPrintingIsOnItsWay) {
+TEST_F(WindowsPrint, JobThatFailsOrIsBrokenOffIsAFailedPrintAndOneStillPrintingIsOnItsWay) {
   const Outcome failed = print("windows:table", "job-error");
   ASSERT_TRUE(failed.ran) << failed.output;
   EXPECT_FALSE(failed.printed);
@@ -309,7 +309,12 @@ TEST_F(WindowsPrint, JobThatFailsIsAFailedPrintAndOneStillPrintingIsOnItsWay) {
   EXPECT_TRUE(printing.printed);
   EXPECT_GE(printing.printMs, 2800);
   EXPECT_LE(printing.printMs, 4000);
-  for (int i = 0; i < 2; ++i) listener->nextJob(std::chrono::seconds(20));
+  // The session ending while the job is followed ends the wait at once.
+  const Outcome broken = print("windows:table", "job-printing-break");
+  ASSERT_TRUE(broken.ran) << broken.output;
+  EXPECT_FALSE(broken.printed);
+  EXPECT_LT(broken.printMs, 1500);
+  for (int i = 0; i < 3; ++i) listener->nextJob(std::chrono::seconds(20));
 }
 
 }  // namespace

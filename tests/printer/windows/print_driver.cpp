@@ -4,7 +4,8 @@
 // PRINTER is a printer setting as the build takes it (auto, windows,
 // windows:NAME, a device or file). ANSWER, for windows or windows:NAME, feeds
 // the spooler's answer a real printer cannot be made to give: paper-out (the
-// printer's status), job-error, job-printing (a job's status); the message's
+// printer's status), job-error, job-printing (a job's status), or
+// job-printing-break (the session ending while such a job is followed); the message's
 // least time is then left out. It writes "ready R printed P probe-ms A
 // print-ms B".
 #include <chrono>
@@ -48,6 +49,13 @@ int main(int argc, char** argv) {
       return std::optional(
           zanto::WindowsSpoolerAnswers::PrinterState{zanto::winspool::kPaperOut, 0});
     };
+  } else if (answer == "job-printing-break") {
+    // The session ends (Ctrl-Break, the window closed) half a second in.
+    options.answers.jobStatus = [](const std::wstring&, std::uint32_t) {
+      return std::optional(zanto::winspool::kJobPrinting);
+    };
+    const auto breakAt = Clock::now() + std::chrono::milliseconds(500);
+    options.waitBreak.giveUp = [breakAt] { return Clock::now() >= breakAt; };
   } else if (answer == "job-error" || answer == "job-printing") {
     const std::uint32_t status =
         answer == "job-error" ? zanto::winspool::kJobError : zanto::winspool::kJobPrinting;
