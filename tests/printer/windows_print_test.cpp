@@ -62,6 +62,8 @@ class WindowsPrint : public ::testing::Test {
     const int page = pageListener->port();
     queues = spooler->addDriverQueue("pdf-a4", kPdfDriver, page, "PageSize=A4") &&
              spooler->addDriverQueue("pdf-letter", kPdfDriver, page, "PageSize=Letter") &&
+             spooler->addDriverQueue("pdf-legal", kPdfDriver, page, "PageSize=Legal") &&
+             spooler->addDriverQueue("pdf-a5", kPdfDriver, page, "PageSize=A5") &&
              spooler->addDriverQueue("ps-a4", kPostScriptDriver, page, "PageSize=A4") &&
              spooler->addDriverQueue("text", kTextOnlyDriver, spareListener->port()) &&
              spooler->addDriverQueue("broken", spooler->pdfDriverWithFilter(broken),
@@ -234,9 +236,8 @@ TEST_F(WindowsPrint, PageQueuesGetTheTableDrawnWholeOnOnePageOfTheirSheet) {
     int width, height;  // points
   };
   const Case cases[] = {
-      {"pdf-a4", false, 595, 842},
-      {"pdf-letter", false, 612, 792},
-      {"ps-a4", true, 595, 842},
+      {"pdf-a4", false, 595, 842}, {"pdf-letter", false, 612, 792}, {"pdf-legal", false, 612, 1008},
+      {"pdf-a5", false, 420, 595}, {"ps-a4", true, 595, 842},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.queue);
