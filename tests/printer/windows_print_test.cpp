@@ -105,8 +105,8 @@ class WindowsPrint : public ::testing::Test {
     const std::string bytes = scratch->file("table.bin");
     std::ofstream(bytes, std::ios::binary) << table;
     const std::string command = "CUPS_SERVER=" + (server.empty() ? spooler->server() : server) +
-                                " WINEDEBUG=-all WINEPREFIX=" + prefix + " " + wine() + " " +
-                                driver() + " '" + printer + "' " + bytes + " " + answer +
+                                " WINEDEBUG=-all WINEPREFIX=" + prefix + " timeout 60 " + wine() +
+                                " " + driver() + " '" + printer + "' " + bytes + " " + answer +
                                 " 2>/dev/null";
     Outcome outcome;
     outcome.output = commandOutput(command);
@@ -296,6 +296,10 @@ TEST_F(WindowsPrint, NoSpoolerOrOneThatDoesNotAnswerIsNotReady) {
       EXPECT_LE(outcome.probeMs, 2500);
     }
   }
+  // Wine's own processes may still be waiting on the silent server: the next
+  // tests start with a Wine of their own.
+  const std::string stop = "WINEPREFIX=" + prefix + " wineserver -k >/dev/null 2>&1";
+  [[maybe_unused]] const int ignored = std::system(stop.c_str());
 }
 
 // The job's outcome as the spooler reports it; Wine hands a job to the server
