@@ -46,10 +46,10 @@ test: all
 # configured before: the format, that make run installs nothing only the tests
 # need, the main suite, the tests that need no terminal for 64-bit Arm and
 # 32-bit x86 under qemu-user, the browser build (its wasm benchmark not built),
-# each fuzz target for a bounded time from its seeds, the Debian package,
-# printing from the Windows build under Wine to a private spooler, and
-# the suite again under AddressSanitizer and UndefinedBehaviorSanitizer; last,
-# that every build compiled each source with -Werror.
+# each fuzz target for a bounded time from its seeds, the Debian package, the
+# suite again under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# Windows build and its tests under Wine, and its printing under Wine to a
+# private spooler; last, that every build compiled each source with -Werror.
 check:
 	@scripts/install-deps check
 	scripts/check-format
@@ -59,11 +59,12 @@ check:
 	$(MAKE) web-test BUILD=$(CHECK_BUILD) WEB_CMAKE_FLAGS="-DZANTO_WERROR=ON -DZANTO_BUILD_BENCH=OFF"
 	scripts/fuzz
 	scripts/package-test
-	scripts/windows-print-test
 	$(MAKE) test BUILD=build-asan \
 	  CMAKE_FLAGS="-DZANTO_WERROR=ON -DZANTO_SANITIZE=address,undefined -DZANTO_BUILD_BENCH=OFF"
+	CHECK_BUILD=$(CHECK_BUILD) WINDOWS_BUILD=$(WINDOWS_BUILD) scripts/windows-test
+	CHECK_BUILD=$(CHECK_BUILD) WINDOWS_BUILD=$(WINDOWS_BUILD) scripts/windows-print-test
 	scripts/check-werror $(CHECK_BUILD) build-cross-aarch64 build-cross-i686 $(WEB_BUILD) \
-	  build-fuzz $(PACKAGE_BUILD) build-asan
+	  build-fuzz $(PACKAGE_BUILD) build-asan $(WINDOWS_BUILD)
 
 bench: all
 	cmake --build $(BUILD) --target run-benchmarks

@@ -1,6 +1,9 @@
 # The Windows build, included by the top CMakeLists.txt when the target is
 # Windows: the exe, its zip, and the suites that need neither curses nor the
 # print spooler.
+# windows.h without its rarely used parts and without the min and max macros.
+target_compile_definitions(zanto_flags INTERFACE WIN32_LEAN_AND_MEAN NOMINMAX)
+
 foreach(dir state console terminal printer ballistics report app winconsole)
   add_subdirectory(src/${dir})
 endforeach()
@@ -32,7 +35,9 @@ add_custom_command(OUTPUT ${zanto_zip}
   VERBATIM)
 add_custom_target(windows-zip ALL DEPENDS ${zanto_zip})
 
-if(NOT ZANTO_BUILD_TESTS)
+# The suites need GoogleTest's sources (Debian's googletest) to build for the target.
+if(NOT ZANTO_BUILD_TESTS OR NOT EXISTS /usr/src/googletest/CMakeLists.txt)
+  message(STATUS "Tests: not built (ZANTO_BUILD_TESTS=OFF or no /usr/src/googletest)")
   return()
 endif()
 add_subdirectory(src/testing)

@@ -31,6 +31,7 @@
 #include "terminal.h"
 #include "terminal_keys.h"
 #include "terminal_restore.h"
+#include "terminal_run.h"
 #include "terminal_traits.h"
 
 namespace zanto {
@@ -616,27 +617,8 @@ std::chrono::steady_clock::duration TerminalSession::now() {
 }
 
 int runOnTerminal(const std::function<int(TerminalSession&)>& program) {
-  static constexpr std::string_view kIllegal = "Illegal function call";
   std::string failure;
-  int status = 0;
-  try {
-    auto session = TerminalSession::open();
-    try {
-      status = program(*session);
-    } catch (const ProgramExit& exit) {
-      status = exit.status;
-    } catch (const IllegalFunctionCall& error) {
-      failure = std::string(kIllegal) + " in " + error.what();
-      status = 255;
-    } catch (const std::exception& error) {
-      // Left to std::terminate, the message would be written on our screen.
-      failure = std::string("zanto-lite: internal error: ") + error.what();
-      status = kInternalErrorStatus;
-    }
-  } catch (const TerminalUnavailable& error) {
-    failure = std::string("zanto-lite: ") + error.what();
-    status = 1;
-  }
+  const int status = runSession(program, failure);
   // The session is gone by now: standard error shows on the user's own screen.
   if (!failure.empty()) std::fprintf(stderr, "%s\n", failure.c_str());
   // Whoever sent the signal learns that it ended the program.

@@ -2,10 +2,6 @@
 // at a time, and keys read as key events. Which rows show, the size message
 // and which keys wait are the terminal's shared rules; this file holds only
 // the Console API calls.
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <algorithm>
@@ -23,6 +19,7 @@
 #include "screen_view.h"
 #include "terminal.h"
 #include "terminal_keys.h"
+#include "terminal_run.h"
 #include "windows_keys.h"
 
 namespace zanto {
@@ -413,26 +410,8 @@ std::chrono::steady_clock::duration TerminalSession::now() {
 }
 
 int runOnTerminal(const std::function<int(TerminalSession&)>& program) {
-  static constexpr std::string_view kIllegal = "Illegal function call";
   std::string failure;
-  int status = 0;
-  try {
-    auto session = TerminalSession::open();
-    try {
-      status = program(*session);
-    } catch (const ProgramExit& exit) {
-      status = exit.status;
-    } catch (const IllegalFunctionCall& error) {
-      failure = std::string(kIllegal) + " in " + error.what();
-      status = 255;
-    } catch (const std::exception& error) {
-      failure = std::string("zanto-lite: internal error: ") + error.what();
-      status = kInternalErrorStatus;
-    }
-  } catch (const TerminalUnavailable& error) {
-    failure = std::string("zanto-lite: ") + error.what();
-    status = 1;
-  }
+  const int status = runSession(program, failure);
   // The session is gone by now: standard error shows on the user's own screen.
   if (!failure.empty()) std::fprintf(stderr, "%s\n", failure.c_str());
   return status;

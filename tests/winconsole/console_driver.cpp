@@ -9,19 +9,17 @@
 //   console_driver EXE print EXPECTED         Print to printed.txt, which must hold EXPECTED
 //   console_driver EXE print-once             Print once, log the message and the time to the menu
 //   console_driver EXE loads LOADS            each load's table as cells (screen_cells' form)
+//   console_driver EXE start-time RUNS        the median time from start to the title, in ms
 // It runs on the console it was started on, which Wine gives it on a
 // terminal (run_on_console.sh): what failed goes to the file that
 // ZANTO_DRIVER_LOG names, as the console's own output would be the program's
 // screen. Exit status 0 when every check held.
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -43,8 +41,8 @@ void fail(const std::string& what) {
 }
 
 std::wstring wide(const std::string& text) {
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0);
+  const int size =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring out(static_cast<std::size_t>(size), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
   return out;
@@ -92,8 +90,8 @@ class Console {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     in_ = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                       &inherit, OPEN_EXISTING, 0, nullptr);
-    out_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+    out_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       &inherit, OPEN_EXISTING, 0, nullptr);
   }
 
   HANDLE original() const { return out_; }
@@ -107,7 +105,8 @@ class Console {
     const SMALL_RECT small{0, 0, static_cast<SHORT>(std::min<int>(columns, info.dwSize.X) - 1),
                            static_cast<SHORT>(std::min<int>(rows, info.dwSize.Y) - 1)};
     SetConsoleWindowInfo(target, TRUE, &small);
-    SetConsoleScreenBufferSize(target, COORD{static_cast<SHORT>(columns), static_cast<SHORT>(rows)});
+    SetConsoleScreenBufferSize(target,
+                               COORD{static_cast<SHORT>(columns), static_cast<SHORT>(rows)});
     const SMALL_RECT window{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
     SetConsoleWindowInfo(target, TRUE, &window);
     if (!buffer) CloseHandle(target);
@@ -201,6 +200,13 @@ class Console {
     return true;
   }
   DWORD processId() const { return child_.dwProcessId; }
+  // The exit status if the program ends within ms, else -1 and it runs on.
+  int exitWithin(int ms) {
+    if (WaitForSingleObject(child_.hProcess, static_cast<DWORD>(ms)) != WAIT_OBJECT_0) return -1;
+    DWORD status = 0;
+    GetExitCodeProcess(child_.hProcess, &status);
+    return static_cast<int>(status);
+  }
   // The exit status, or -1 when the program is still running after ms.
   int waitExit(int ms = 10000) {
     if (WaitForSingleObject(child_.hProcess, static_cast<DWORD>(ms)) != WAIT_OBJECT_0) {
@@ -215,8 +221,8 @@ class Console {
 
  private:
   HANDLE active() const {
-    return CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    return CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       nullptr, OPEN_EXISTING, 0, nullptr);
   }
 
   HANDLE in_ = INVALID_HANDLE_VALUE, out_ = INVALID_HANDLE_VALUE;
@@ -290,13 +296,22 @@ void worked(Console& console, const std::string& exe, const std::string& expecte
   for (std::size_t i = 0; i < expected.size(); ++i)
     expectEqual("table row " + std::to_string(i + 1), table.row(static_cast<int>(i) + 1),
                 expected[i]);
+  // The identifier stands out in bright white, the rest in grey.
+  expectEqual("the identifier's colour", table.at(1, 9).Attributes, 0x0F);
+  expectEqual("a table row's colour", table.at(8, 13).Attributes, 0x07);
+  // Esc at the Change menu goes back to the Next menu.
+  console.type("c");
+  console.waitFor("Change: [M]etro [R]ange [Z]ero re[S]tart [ESC]");
+  console.key(VK_ESCAPE, 0x1B);
+  console.waitFor("Next: [C]hange [P]rint [Q]uit");
   console.type("q");
   console.waitFor("...press any key");
   console.type("x");
   expectEqual("Quit's status", console.waitExit(), 0);
   // The user's buffer is active again, its window blank, the cursor at its top.
   const View kept = console.view(console.original());
-  expectEqual("after Quit the window is blank", kept.text(), std::string(static_cast<std::size_t>(kept.height), '\n'));
+  expectEqual("after Quit the window is blank", kept.text(),
+              std::string(static_cast<std::size_t>(kept.height), '\n'));
   expectEqual("after Quit the prompt is at the top", kept.cursor.Y, 0);
 }
 
@@ -342,6 +357,7 @@ void editing(Console& console, const std::string& exe) {
       {"Right",                  VK_RIGHT, 0, ext, "Xy wz"},
       {"Ctrl-End",               VK_END, 0, ext | ctrl, "X"},
       {"AltGr @",                'Q', L'@', ctrl | RIGHT_ALT_PRESSED, "X@"},
+      {"Alt-q: Esc, then q",     'Q', L'q', LEFT_ALT_PRESSED, "q"},
       {"Esc clears the entry",   VK_ESCAPE, 0x1B, 0, ""},
   };
   // clang-format on
@@ -386,17 +402,34 @@ void sizes(Console& console, const std::string& exe) {
   console.setSize(80, 24);
   if (!console.start(exe)) return;
   console.waitFor("Identifier...........[Typical Firearm]");
+  console.waitFor("Contact author");
+  // The title's note on row 25 is in use and the cursor is not on row 1:
+  // rows 2 to 25 show.
   const View rows24 = console.view();
   expectEqual("24 rows", rows24.height, 24);
+  if (!rows24.row(1).starts_with(" \u2550\u2550\u2557"))
+    fail("the window's top row is not the screen's row 2:\n" + rows24.text());
+  if (rows24.row(24).find("Contact author") == std::string::npos)
+    fail("the window's bottom row is not the screen's row 25:\n" + rows24.text());
   console.setSize(80, 23);
   console.waitFor("The screen is too small: it needs 80 x 24, it is 80 x 23.");
+  // A key typed unseen is refused once the window has stayed small a while.
+  console.type("z");
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
   console.setSize(120, 30);
   console.waitFor("Identifier...........[Typical Firearm]");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  if (console.view().shows("[Typical Firearm]  z")) fail("the key typed unseen was taken");
   const View wide30 = console.view();
   expectEqual("the wide window's right part is blank", wide30.row(1).size() <= 80 * 3, true);
   expectEqual("row 26 of a 30-row window is blank", wide30.row(26), "");
+  // Ctrl-C while the screen is too small ends the program as an interrupt.
+  console.setSize(70, 25);
+  console.waitFor("it is 70 x 25");
   console.key('C', 0x03, LEFT_CTRL_PRESSED);
-  console.waitExit();
+  expectEqual("Ctrl-C's status while too small", console.waitExit(), 130);
+  const View kept = console.view(console.original());
+  if (!kept.shows("The screen is too small")) fail("the kept screen lacks the size message");
 }
 
 constexpr int kSkipped = 77;
@@ -485,9 +518,42 @@ void loads(Console& console, const std::string& exe, const std::string& path) {
       attrs.push_back(cell.Attributes);
     }
     std::fputs(zanto::cellsText(chars, attrs, table.width).c_str(), gLog);
-    console.key('C', 0x03, LEFT_CTRL_PRESSED);
+    console.type("q");
+    console.waitFor("...press any key");
+    console.type("x");
     console.waitExit();
   }
+}
+
+// Creation of the process to the title's last row on the console, in ms:
+// the median of the runs, and the runs one a line.
+void startTime(Console& console, const std::string& exe, int runs) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    console.setSize(80, 25);
+    const auto started = std::chrono::steady_clock::now();
+    if (!console.start(exe)) return;
+    while (console.view().row(25).find("Contact author") == std::string::npos) {
+      if (std::chrono::steady_clock::now() - started > std::chrono::seconds(10)) {
+        fail("the title never came");
+        return;
+      }
+    }
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count());
+    // The keyboard may be read only once the title has stood a moment.
+    console.waitFor("Identifier...........[Typical Firearm]");
+    int status = -1;
+    for (int tries = 0; tries < 20 && status < 0; ++tries) {
+      console.key('C', 0x03, LEFT_CTRL_PRESSED);
+      status = console.exitWithin(250);
+    }
+    if (status < 0) console.waitExit();
+  }
+  std::vector<double> sorted = times;
+  std::sort(sorted.begin(), sorted.end());
+  std::fprintf(gLog, "%.2f\n", sorted[sorted.size() / 2]);
 }
 
 }  // namespace
@@ -499,7 +565,7 @@ int main(int argc, char** argv) {
   }
   const std::string exe = argv[1], scenario = argv[2], arg = argc > 3 ? argv[3] : "";
   if (const char* log = std::getenv("ZANTO_DRIVER_LOG"); log != nullptr && *log != '\0') {
-    if (FILE* file = std::fopen(log, "w")) gLog = file;
+    if (FILE* file = std::fopen(log, "wb")) gLog = file;
   }
   Console console;
   if (scenario == "worked") worked(console, exe, arg);
@@ -510,6 +576,7 @@ int main(int argc, char** argv) {
   else if (scenario == "print") print(console, exe, arg);
   else if (scenario == "print-once") printOnce(console, exe);
   else if (scenario == "loads") loads(console, exe, arg);
+  else if (scenario == "start-time") startTime(console, exe, std::max(1, std::atoi(arg.c_str())));
   else fail("no scenario " + scenario);
   std::fflush(gLog);
   return gFailures == 0 ? 0 : 1;

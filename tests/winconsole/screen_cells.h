@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "cp437.h"
+
 namespace zanto {
 
 // A load as typed at the prompts; an empty temperature answers the
@@ -26,8 +28,8 @@ inline std::vector<Load> readLoads(const std::string& text) {
     std::istringstream parts(line);
     for (std::string field; std::getline(parts, field, '|');) fields.push_back(field);
     fields.resize(8);
-    loads.push_back({fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], fields[6],
-                     fields[7]});
+    loads.push_back(
+        {fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], fields[6], fields[7]});
   }
   return loads;
 }
@@ -40,17 +42,7 @@ inline std::string cellsText(const std::vector<std::uint16_t>& chars,
        start += static_cast<std::size_t>(width)) {
     std::string text = "T ", colours = "A ";
     for (std::size_t i = start; i < start + static_cast<std::size_t>(width); ++i) {
-      const std::uint16_t c = chars[i];
-      if (c < 0x80) {
-        text += static_cast<char>(c);
-      } else if (c < 0x800) {
-        text += static_cast<char>(0xC0 | (c >> 6));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-      } else {
-        text += static_cast<char>(0xE0 | (c >> 12));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-      }
+      appendUtf8(text, chars[i]);
       char hex[4];
       std::snprintf(hex, sizeof hex, "%02x", attrs[i] & 0xFFu);
       colours += hex;

@@ -13,9 +13,9 @@
 #include "cp437.h"
 #include "memory_printer_sink.h"
 #include "program.h"
+#include "screen_cells.h"
 #include "scripted_backend.h"
 #include "scripted_printer_port.h"
-#include "screen_cells.h"
 
 int main(int argc, char** argv) {
   using namespace std::chrono_literals;
@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
       for (int col = 1; col <= zanto::kScreenColumns; ++col) {
         const zanto::Cell cell = console.screen().cell(row, col);
         chars.push_back(static_cast<std::uint16_t>(zanto::cp437ToUnicode(cell.ch)));
-        attrs.push_back(static_cast<std::uint16_t>((cell.attr.fg & 15) | ((cell.attr.bg & 7) << 4)));
+        attrs.push_back(
+            static_cast<std::uint16_t>((cell.attr.fg & 15) | ((cell.attr.bg & 7) << 4)));
       }
     }
     std::fputs(zanto::cellsText(chars, attrs, zanto::kScreenColumns).c_str(), stdout);
