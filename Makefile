@@ -46,10 +46,10 @@ test: all
 # configured before: the format, that make run installs nothing only the tests
 # need, the main suite, the tests that need no terminal for 64-bit Arm and
 # 32-bit x86 under qemu-user, the browser build (its wasm benchmark not built),
-# each fuzz target for a bounded time from its seeds, the Debian package, and
-# the suite again under AddressSanitizer and UndefinedBehaviorSanitizer, the
-# Windows build and its tests under Wine; last, that every build compiled each
-# source with -Werror.
+# each fuzz target for a bounded time from its seeds, the Debian package, the
+# suite again under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# Windows build and its tests under Wine, and its printing under Wine to a
+# private spooler; last, that every build compiled each source with -Werror.
 check:
 	@scripts/install-deps check
 	scripts/check-format
@@ -62,6 +62,7 @@ check:
 	$(MAKE) test BUILD=build-asan \
 	  CMAKE_FLAGS="-DZANTO_WERROR=ON -DZANTO_SANITIZE=address,undefined -DZANTO_BUILD_BENCH=OFF"
 	CHECK_BUILD=$(CHECK_BUILD) WINDOWS_BUILD=$(WINDOWS_BUILD) scripts/windows-test
+	CHECK_BUILD=$(CHECK_BUILD) WINDOWS_BUILD=$(WINDOWS_BUILD) scripts/windows-print-test
 	scripts/check-werror $(CHECK_BUILD) build-cross-aarch64 build-cross-i686 $(WEB_BUILD) \
 	  build-fuzz $(PACKAGE_BUILD) build-asan $(WINDOWS_BUILD)
 
@@ -112,10 +113,12 @@ web-bench: web all
 # threads, static), warnings as errors; scripts/windows-test runs its tests
 # under Wine in the same tree.
 WINDOWS_BUILD ?= build-windows
+# Settings for that build, as CMAKE_FLAGS for the Linux one: -DZANTO_PRINTER=windows:Office.
+WINDOWS_CMAKE_FLAGS ?=
 
 windows:
 	@scripts/install-deps windows
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DZANTO_WERROR=ON \
-	  -DZANTO_BUILD_BENCH=OFF >/dev/null
+	  -DZANTO_BUILD_BENCH=OFF $(WINDOWS_CMAKE_FLAGS) >/dev/null
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target zanto-lite windows-zip

@@ -10,7 +10,10 @@ endforeach()
 
 add_executable(zanto-lite src/main_windows.cpp)
 target_link_libraries(zanto-lite PRIVATE zanto_app zanto_winconsole zanto_printer zanto_flags)
-target_compile_definitions(zanto-lite PRIVATE ZANTO_PRINTER="${ZANTO_PRINTER}")
+# Windows names hold backslashes (\\server\printer, C:\printed.txt): each is
+# doubled to stay itself in the C string.
+string(REPLACE "\\" "\\\\" zanto_printer_literal "${ZANTO_PRINTER}")
+target_compile_definitions(zanto-lite PRIVATE ZANTO_PRINTER="${zanto_printer_literal}")
 set_target_properties(zanto-lite PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 # No DLL beside the exe: the C++ runtime and the threads library are linked in.
 target_link_options(zanto-lite PRIVATE -static -s)

@@ -1,13 +1,26 @@
 // The calculator on the Windows console, printing to the printer chosen at build time.
+#include <windows.h>
+
+#include <cstdio>
+
 #include "console.h"
-#include "printer_windows.h"
 #include "program.h"
 #include "terminal.h"
+#include "windows_printer_setup.h"
+#include "windows_spooler.h"
 
 int main() {
-  return zanto::runOnTerminal([](zanto::TerminalSession& terminal) {
+  const int status = zanto::runOnTerminal([](zanto::TerminalSession& terminal) {
     zanto::Console console(terminal, terminal);
-    zanto::Printer printer = zanto::makeWindowsPrinter(ZANTO_PRINTER, terminal.waitBreak());
+    zanto::Printer printer =
+        zanto::makeWindowsConfiguredPrinter(ZANTO_PRINTER, terminal.waitBreak());
     return zanto::runProgram(console, *printer.sink, *printer.port);
   });
+  // The console is given back by now; a spooler call still loading its
+  // library would hold an ordinary end until it returns.
+  if (zanto::windowsSpoolerCallsRunning()) {
+    std::fflush(nullptr);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+  }
+  return status;
 }

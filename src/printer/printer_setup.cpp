@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include "printer_auto.h"
 #ifdef ZANTO_HAVE_CUPS
 #include "printer_cups.h"
 #endif
@@ -24,41 +25,6 @@ class NoSink : public PrinterSink {
   bool begin() override { return false; }
   bool put(std::uint8_t) override { return false; }
   bool end() override { return false; }
-};
-
-struct AutoState {
-  PrinterDeviceOptions device;
-  Printer devicePrinter;
-  Printer fallback;
-  PrinterSink* chosen = nullptr;
-};
-
-class AutoPort : public PrinterPort {
- public:
-  explicit AutoPort(std::shared_ptr<AutoState> state) : state_(std::move(state)) {}
-  bool isReady(int n) override {
-    struct stat info {};
-    Printer& printer =
-        ::stat(state_->device.path.c_str(), &info) == 0 ? state_->devicePrinter : state_->fallback;
-    state_->chosen = printer.sink.get();
-    return printer.port->isReady(n);
-  }
-
- private:
-  std::shared_ptr<AutoState> state_;
-};
-
-class AutoSink : public PrinterSink {
- public:
-  explicit AutoSink(std::shared_ptr<AutoState> state) : state_(std::move(state)) {}
-  bool begin() override { return state_->chosen != nullptr && state_->chosen->begin(); }
-  bool put(std::uint8_t byte) override {
-    return state_->chosen != nullptr && state_->chosen->put(byte);
-  }
-  bool end() override { return state_->chosen != nullptr && state_->chosen->end(); }
-
- private:
-  std::shared_ptr<AutoState> state_;
 };
 
 PrinterDeviceOptions deviceOptions(std::string_view path, const WaitBreak& waitBreak) {
@@ -94,11 +60,13 @@ Printer makeDevicePrinter(PrinterDeviceOptions options) {
 }
 
 Printer makeAutoPrinter(PrinterDeviceOptions device, Printer fallback) {
-  auto state = std::make_shared<AutoState>();
-  state->devicePrinter = makeDevicePrinter(device);
-  state->device = std::move(device);
-  state->fallback = std::move(fallback);
-  return {std::make_unique<AutoSink>(state), std::make_unique<AutoPort>(state)};
+  std::string path = device.path;
+  return makeAutoPrinter(
+      [path] {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0;
+      },
+      makeDevicePrinter(std::move(device)), std::move(fallback));
 }
 
 Printer makeConfiguredPrinter(std::string_view setting, const WaitBreak& waitBreak) {

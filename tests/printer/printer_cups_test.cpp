@@ -248,14 +248,6 @@ std::string asPrintedText(std::string bytes) {
   return bytes;
 }
 
-int nonEmptyLines(const std::string& text) {
-  int lines = 0;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-    if (text.find_first_not_of(" \f\r", start) < end) ++lines;
-  return lines;
-}
-
 TEST_F(Spooler, PdfQueuePrintsEachTableOnOnePage) {
   ASSERT_NO_FATAL_FAILURE(needDriverQueues());
   for (const bool pageEnd : {false, true}) {
@@ -285,21 +277,6 @@ TEST_F(Spooler, PostScriptQueuePrintsATableOnOnePage) {
   const std::optional<std::string> ps = psListener->nextJob(std::chrono::seconds(60));
   ASSERT_TRUE(ps.has_value()) << spooler->log();
   EXPECT_EQ(postScriptPageCount(*ps), 1) << ps->substr(0, 200);
-}
-
-// The worked example's table as the printer channel sends it after the
-// probe's blanks: three empty lines, the screen's lines (the zero-data caption
-// a plain rule) in code page 437 with CR LF, a full 80-column line ending
-// itself before its own line end, and three empty lines.
-std::string workedExampleBytes() {
-  std::ifstream in(std::string(ZANTO_SOURCE_DIR) + "/tests/e2e/worked_example.txt");
-  std::string bytes = "\r\n\r\n\r\n";
-  for (std::string line; std::getline(in, line);) {
-    if (line.find(" Zero Data ") != std::string::npos) line = std::string(80, '-');
-    line = cp437FromUtf8(line);
-    bytes += line + (line.size() == 80 ? "\r\n\r\n" : "\r\n");
-  }
-  return bytes + "\r\n\r\n\r\n";
 }
 
 // The sheet is the one wanted (width and height in points), it has as many

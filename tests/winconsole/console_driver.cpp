@@ -7,6 +7,7 @@
 //   console_driver EXE sizes                  80 x 24, too small, grown back
 //   console_driver EXE ctrl-break             Ctrl-Break ends the program as a hang-up
 //   console_driver EXE print EXPECTED         Print to printed.txt, which must hold EXPECTED
+//   console_driver EXE print-once             Print once, log the message and the time to the menu
 //   console_driver EXE loads LOADS            each load's table as cells (screen_cells' form)
 //   console_driver EXE start-time RUNS        the median time from start to the title, in ms
 // It runs on the console it was started on, which Wine gives it on a
@@ -472,6 +473,39 @@ void print(Console& console, const std::string& exe, const std::string& expected
          std::to_string(printed.size()) + " bytes)");
 }
 
+// The exe prints the worked example's table to the printer it was built for;
+// the log says which message the Print showed and how long it was from P to
+// the menu again: "print * Printing * 1093 ms".
+void printOnce(Console& console, const std::string& exe) {
+  console.setSize(80, 25);
+  if (!console.start(exe)) return;
+  typeLoad(console, kWorkedExample);
+  console.waitFor("Next: [C]hange [P]rint [Q]uit");
+  const auto pressed = std::chrono::steady_clock::now();
+  console.type("p");
+  std::string seen;
+  for (;;) {
+    const View screen = console.view();
+    std::string shown;
+    for (const char* message : {"* Printing *", "* Cannot Print *", "* Print Failed *"})
+      if (screen.shows(message)) shown = message;
+    if (!shown.empty()) seen = shown;
+    if (!seen.empty() && shown.empty() && screen.shows("Next: [C]hange [P]rint [Q]uit")) break;
+    if (std::chrono::steady_clock::now() - pressed > std::chrono::seconds(20)) {
+      fail("the Print did not end; the console shows:\n" + screen.text());
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - pressed);
+  std::fprintf(gLog, "print %s %lld ms\n", seen.c_str(), static_cast<long long>(ms.count()));
+  console.type("q");
+  console.waitFor("...press any key");
+  console.type("x");
+  console.waitExit();
+}
+
 void loads(Console& console, const std::string& exe, const std::string& path) {
   for (const zanto::Load& load : zanto::readLoads(fileText(path))) {
     console.setSize(80, 25);
@@ -540,6 +574,7 @@ int main(int argc, char** argv) {
   else if (scenario == "sizes") sizes(console, exe);
   else if (scenario == "ctrl-break" && ctrlBreak(console, exe) == kSkipped) return kSkipped;
   else if (scenario == "print") print(console, exe, arg);
+  else if (scenario == "print-once") printOnce(console, exe);
   else if (scenario == "loads") loads(console, exe, arg);
   else if (scenario == "start-time") startTime(console, exe, std::max(1, std::atoi(arg.c_str())));
   else fail("no scenario " + scenario);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "cp437.h"
 #include "loopback.h"
 #include "ppd_edits.h"
 
@@ -255,6 +256,25 @@ std::string PrivateSpooler::lastKeptDocument() const {
     if (name.starts_with("d") && name.ends_with("-001") && name > last) last = name;
   }
   return last.empty() ? std::string() : fileContents(dir_ + "/spool/" + last);
+}
+
+std::string workedExampleBytes() {
+  std::ifstream in(std::string(ZANTO_SOURCE_DIR) + "/tests/e2e/worked_example.txt");
+  std::string bytes = "\r\n\r\n\r\n";
+  for (std::string line; std::getline(in, line);) {
+    if (line.find(" Zero Data ") != std::string::npos) line = std::string(80, '-');
+    line = cp437FromUtf8(line);
+    bytes += line + (line.size() == 80 ? "\r\n\r\n" : "\r\n");
+  }
+  return bytes + "\r\n\r\n\r\n";
+}
+
+int nonEmptyLines(const std::string& text) {
+  int lines = 0;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    if (text.find_first_not_of(" \f\r", start) < end) ++lines;
+  return lines;
 }
 
 }  // namespace zanto

@@ -81,4 +81,12 @@ class PrivateSpooler {
   pid_t pid_ = -1;
 };
 
+// The worked example's table as the printer channel sends it after the
+// probe's blanks: three empty lines, the screen's lines (the zero-data caption
+// a plain rule) in code page 437 with CR LF, a full 80-column line ending
+// itself before its own line end, and three empty lines.
+std::string workedExampleBytes();
+// The lines of a text that hold more than blanks.
+int nonEmptyLines(const std::string& text);
+
 }  // namespace zanto
