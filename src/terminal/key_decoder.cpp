@@ -138,9 +138,9 @@ std::optional<SequenceStep> ss3Step(std::string_view parameters, char final, std
   if (final == 'M') return SequenceStep{plainKey(charKey(kEnter)), used};
   if (final == 'X') return SequenceStep{plainKey(charKey('=')), used};
   if (final == 'E') return SequenceStep{std::nullopt, used};  // keypad 5 without Num Lock
-  if (final >= 'a' && final <= 'd')  // rxvt: Ctrl and a cursor key
-    return SequenceStep{
-        modifiedKey(letterKey(static_cast<char>(final - 'a' + 'A')), kCtrlModifier), used};
+  if (final >= 'a' && final <= 'd')                           // rxvt: Ctrl and a cursor key
+    return SequenceStep{modifiedKey(letterKey(static_cast<char>(final - 'a' + 'A')), kCtrlModifier),
+                        used};
   // Some terminals put the modifier of F1-F4 in SS3 as its only parameter.
   const Parameters p = readParameters(parameters);
   if (p.privateMarker) return std::nullopt;
