@@ -177,6 +177,8 @@ struct TerminalSession::State {
 void TerminalSession::State::takeOver() {
   if (::isatty(STDIN_FILENO) == 0) throw TerminalUnavailable("standard input is not a terminal");
   if (::isatty(STDOUT_FILENO) == 0) throw TerminalUnavailable("standard output is not a terminal");
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') throw TerminalUnavailable("TERM is not set");
   waitForForeground();
   if (::tcgetattr(STDIN_FILENO, &original) != 0)
     throw TerminalUnavailable("cannot read the terminal settings");
@@ -192,11 +194,8 @@ void TerminalSession::State::takeOver() {
   std::setlocale(LC_CTYPE, "");
   undo.add([previousLocale] { std::setlocale(LC_CTYPE, previousLocale.c_str()); });
   utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  decoder = KeyDecoder(utf8);
 
-  const char* term = std::getenv("TERM");
-  const std::string unusable =
-      std::string("cannot use the terminal type '") + (term ? term : "") + "'";
+  const std::string unusable = std::string("cannot use the terminal type '") + term + "'";
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) throw TerminalUnavailable(unusable);
   // Left for last: once curses has given the terminal back, what the program
@@ -216,6 +215,9 @@ void TerminalSession::State::takeOver() {
   undo.add([this] {
     if (!endedAway) lastScreen = composeLastScreen();
   });
+  // Key strings: the terminal's own, once curses has loaded its entry.
+  decoder =
+      KeyDecoder(utf8, terminalKeyStrings(term, [](const char* name) { return capability(name); }));
   if (!utf8) {
     const std::string acsc = capability("acsc");
     for (std::size_t byte = 0; byte < lineDrawing.size(); ++byte) {

@@ -2,8 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "key_decoder.h"
 
 namespace zanto {
 
@@ -22,5 +27,11 @@ std::optional<char> lineDrawingCharacter(std::string_view acsc, char vt100Key);
 // The set has single lines only, so a double or mixed piece is drawn with the
 // single piece of its shape.
 std::optional<char> lineDrawingKey(std::uint8_t cp437);
+
+// The key strings to decode for a terminal, beyond the common forms: those its
+// terminfo entry lists (capability gives a capability's string, empty when
+// the entry lacks it) and those its family sends without listing them.
+std::vector<KeyString> terminalKeyStrings(
+    std::string_view term, const std::function<std::string(const char*)>& capability);
 
 }  // namespace zanto
