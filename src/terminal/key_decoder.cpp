@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "cp437.h"
 #include "key_names.h"
@@ -328,6 +329,14 @@ std::chrono::milliseconds pendingTimeout(std::string_view bytes) {
   if (bytes.size() == 2 && bytes[0] == kEscape && isStringIntroducer(bytes[1])) return kEscTimeout;
   if (bytes.substr(0, kX10Mouse.size()) == kX10Mouse) return kEscTimeout;
   return kSequenceTimeout;
+}
+
+KeyDecoder::KeyDecoder(bool utf8, std::vector<KeyString> keyStrings) : utf8_(utf8) {
+  for (KeyString& k : keyStrings) {
+    const DecodeStep common = decodeKey(k.bytes, true, utf8);
+    if (common.used != k.bytes.size() || common.key != namedKey(k.name, k.modifiers))
+      keyStrings_.push_back(std::move(k));
+  }
 }
 
 void KeyDecoder::feed(std::string_view bytes, Duration now) {

@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "key_names.h"
@@ -69,8 +68,9 @@ std::chrono::milliseconds pendingTimeout(std::string_view bytes);
 class KeyDecoder {
  public:
   using Duration = std::chrono::steady_clock::duration;
-  explicit KeyDecoder(bool utf8, std::vector<KeyString> keyStrings = {})
-      : utf8_(utf8), keyStrings_(std::move(keyStrings)) {}
+  // Of the key strings only those the common forms read otherwise are kept:
+  // each one kept costs every sequence a comparison.
+  explicit KeyDecoder(bool utf8, std::vector<KeyString> keyStrings = {});
 
   void feed(std::string_view bytes, Duration now);
   // The next key, if the bytes make one by now.

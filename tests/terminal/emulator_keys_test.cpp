@@ -180,7 +180,7 @@ TEST(EmulatorKeyStrings, CommonFormsCoverEveryListedKeyString) {
 TEST(EmulatorKeyStrings, AnEntrysOwnStringsWin) {
   const std::vector<KeyString> strings =
       terminalKeyStrings("odd", [](const char* name) -> std::string {
-        if (std::string(name) == "kdch1") return "\x1b[P";  // would be F1
+        if (std::string(name) == "kdch1") return "\x1b[P";   // would be F1
         if (std::string(name) == "kEND5") return "\x1b[9q";  // would be dropped
         if (std::string(name) == "kbs") return "\x7f";       // not read: a single byte
         return {};
