@@ -55,8 +55,10 @@ SequenceKey named(NamedKey name, KeyModifiers modifiers) {
 }
 
 // xterm's modifier parameter: 1 + Shift 1 + Alt 2 + Ctrl 4 (+ Meta 8, read as Alt).
+// A larger one is no key but a report (a cursor position answered late).
+constexpr int kLargestModifier = 16;
 std::optional<SequenceKey> modifiedKey(KeyName name, int modifier) {
-  if (!name) return std::nullopt;
+  if (!name || modifier > kLargestModifier) return std::nullopt;
   const int bits = modifier > 1 ? modifier - 1 : 0;
   return named(*name, {(bits & 1) != 0, (bits & (2 | 8)) != 0, (bits & 4) != 0});
 }
@@ -98,7 +100,7 @@ Parameters readParameters(std::string_view text) {
 std::optional<SequenceKey> csiKey(std::string_view parameters, char final) {
   const Parameters p = readParameters(parameters);
   if (p.privateMarker) return std::nullopt;
-  const int modifier = p.second < 0 ? 1 : p.second;
+  int modifier = p.second < 0 ? 1 : p.second;
   switch (final) {
     case '~':
     case '^':
@@ -117,7 +119,10 @@ std::optional<SequenceKey> csiKey(std::string_view parameters, char final) {
     case 'c':
     case 'd':  // rxvt: Shift and a cursor key
       return modifiedKey(letterKey(static_cast<char>(final - 'a' + 'A')), kShiftModifier);
-    default: return modifiedKey(letterKey(final), modifier);
+    default:
+      // Older terminals send the modifier of a cursor key as its only parameter.
+      if (p.second < 0 && p.first > 1) modifier = p.first;
+      return modifiedKey(letterKey(final), modifier);
   }
 }
 

@@ -73,6 +73,9 @@ const SequenceCase kSequences[] = {
     {"CtrlLeftRxvt", "\x1bOd", extendedKey(scan::ctrlLeft)},
     {"CtrlShiftLeft", "\x1b[1;6D", extendedKey(scan::ctrlLeft)},
     {"ShiftLeftIsLeft", "\x1b[1;2D", extendedKey(scan::left)},
+    // Older forms: the modifier alone, in CSI or SS3.
+    {"CtrlLeftModifierOnly", "\x1b[5D", extendedKey(scan::ctrlLeft)},
+    {"CtrlEndSs3Modifier", "\x1bO5F", extendedKey(scan::ctrlEnd)},
     {"AltLeft", "\x1b[1;3D", extendedKey(0x9B)},
     {"CtrlUp", "\x1b[1;5A", extendedKey(0x8D)},
     // Function keys: SS3 P-S, CSI n~, the Linux console's [[A-E, with modifiers.
@@ -149,6 +152,7 @@ const SwallowCase kSwallowed[] = {
     {"SgrMousePress", "\x1b[<0;120;45Ma", {charKey('a')}},
     {"SgrMouseRelease", "\x1b[<0;1;1ma", {charKey('a')}},
     {"FocusOut", "\x1b[Oa", {charKey('a')}},
+    {"LateCursorReport", "\x1b[12;40Ra", {charKey('a')}},
     {"ModeReport", "\x1b[?2026;2$ya", {charKey('a')}},
     {"OscBel", "\x1b]0;title\aa", {charKey('a')}},
     {"OscSt", "\x1b]11;rgb:0000/0000/0000\x1b\\a", {charKey('a')}},
