@@ -4,6 +4,8 @@
 # table below is a fresh run. tmux passes the bytes on unchanged (send-keys -H).
 #   st     st-256color, with and without keypad transmit mode
 #   urxvt  rxvt-unicode-256color: its Shift, Ctrl and Alt forms
+#   hostile  what a terminal sends that is no key, or input that never ends:
+#          none of it typed, and the keys after it kept
 # Usage: program_keys_tmux_test.sh CHECK PROGRAM
 set -u
 check=$1
@@ -13,8 +15,8 @@ trap 'tm kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT
 target=t
 prompt="Identifier...........[Typical Firearm]  "
 
-# Cases: the keys (one write each, separated by blanks, in printf's escapes)
-# and the entry they must leave.
+# Cases: the keys (one write each, separated by blanks, in printf's escapes;
+# "~pause" waits longer than any time-out) and the entry they must leave.
 case $check in
 st)
   term=st-256color
@@ -45,6 +47,20 @@ urxvt)
     'a b c \e[d Z|abZ'                 # Shift-Left
   )
   ;;
+hostile)
+  term=xterm-256color
+  cases=(
+    "\e[$(printf '1%.0s' {1..39}) ~pause 1 2 3 A B C|123ABC"  # unfinished, 41 bytes
+    '\e[11111 ~pause 1 2 3 A B C|[11111123ABC'  # short: its Esc is Esc, the rest typed
+    'a \xe0\x80\xb1 \xe0\x81\x91 b|ab'    # overlong UTF-8 of 1 and Q
+    'a \e[M\x20!! b|ab'                   # X10 mouse report
+    'a \e[<0;10;5M \e[<0;10;5m b|ab'      # SGR mouse reports
+    'a \e[I \e[O b|ab'                    # focus reports
+    'a \e]0;title\a b|ab'                 # OSC
+    'a \eP1$r2\x20q\e\\ b|ab'             # DCS
+    'a \e]0;never\x20ended ~pause b|ab'   # OSC cut short
+  )
+  ;;
 *)
   echo "unknown check $check"
   exit 2
@@ -57,6 +73,7 @@ for case in "${cases[@]}"; do
   tm respawn-pane -k -t t "env -i PATH=/usr/bin:/bin TERM=$term LC_ALL=C.UTF-8 $program; sleep 600"
   wait_for -x "Identifier...........[Typical Firearm]" || continue
   for key in $keys; do
+    if [[ $key == "~pause" ]]; then sleep 0.6; continue; fi
     # shellcheck disable=SC2059  # the key is printf's escapes
     tm send-keys -t t -H $(printf "$key" | od -An -tx1)
     sleep 0.05
