@@ -11,6 +11,12 @@ const Cell& cellAt(const ScreenCells& cells, int row, int col) {
 
 }  // namespace
 
+KeptScreen keptScreen(const ScreenCells& cells, int cursorRow, bool tooSmall, int terminalRows,
+                      int terminalColumns, bool insideTmux) {
+  if (tooSmall) return {true, tooSmallLines(terminalRows, terminalColumns, insideTmux), {}};
+  return {false, {}, shownRows(cells, cursorRow, terminalRows)};
+}
+
 int lastScreenRows(const ScreenCells& cells, int firstRow, int lastRow) {
   while (lastRow >= firstRow && usedColumns(cells, lastRow) == 0) --lastRow;
   return std::max(lastRow - firstRow + 1, 0);

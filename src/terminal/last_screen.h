@@ -7,10 +7,21 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "screen_view.h"
 
 namespace zanto {
+
+// What the user's screen keeps of the program's: the message of a screen too
+// small to be seen, or else the rows the terminal showed.
+struct KeptScreen {
+  bool tooSmall = false;
+  std::vector<std::string> tooSmallLines;
+  ShownRows rows{};
+};
+KeptScreen keptScreen(const ScreenCells& cells, int cursorRow, bool tooSmall, int terminalRows,
+                      int terminalColumns, bool insideTmux);
 
 // How the terminal is told colours and glyphs.
 struct LastScreenStyle {

@@ -62,6 +62,11 @@ int firstShownRow(const ScreenCells& cells, int cursorRow, int terminalRows) {
   return cursorRow == kScreenRows || (lastRowInUse && cursorRow != 1) ? 2 : 1;
 }
 
+ShownRows shownRows(const ScreenCells& cells, int cursorRow, int terminalRows) {
+  const int first = firstShownRow(cells, cursorRow, terminalRows);
+  return {first, std::min(kScreenRows, first + terminalRows - 1)};
+}
+
 std::vector<std::string> tooSmallLines(int terminalRows, int terminalColumns, bool insideTmux) {
   std::string message = "The screen is too small: it needs " + std::to_string(kScreenColumns) +
                         " x " + std::to_string(kFewestRows) + ", it is " +

@@ -29,6 +29,13 @@ int usedColumns(const ScreenCells& cells, int row);
 // row 1; else row 1. The row of the cursor is always shown.
 int firstShownRow(const ScreenCells& cells, int cursorRow, int terminalRows);
 
+// The program's rows (1-based, first to last) that a terminal of terminalRows
+// rows shows from its top row down.
+struct ShownRows {
+  int first = 1, last = kScreenRows;
+};
+ShownRows shownRows(const ScreenCells& cells, int cursorRow, int terminalRows);
+
 // The message for a terminal too small for the screen, word-wrapped to its
 // width. Inside tmux a pane one row short is most often a default window
 // whose status line took the row: the message says so and how to get it back.

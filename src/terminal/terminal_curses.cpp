@@ -29,6 +29,7 @@
 #include "last_screen.h"
 #include "screen_view.h"
 #include "terminal.h"
+#include "terminal_keys.h"
 #include "terminal_restore.h"
 #include "terminal_traits.h"
 
@@ -82,8 +83,6 @@ struct CursorShapes {
   }
 };
 
-constexpr std::chrono::milliseconds kUnseenGrace{250};
-
 // Started in the background (`&`), the program waits stopped for the terminal
 // as a job does, before its own handlers are in: there the first change of
 // the modes would stop it, and a continue without fg would make it try again
@@ -109,7 +108,7 @@ void restoreAtExit();
 
 }  // namespace
 
-struct TerminalSession::State {
+struct TerminalSession::State : TerminalKeys::Input {
   UndoSteps undo;
   termios original{};
   bool utf8 = false;
@@ -117,15 +116,11 @@ struct TerminalSession::State {
   CursorShapes shapes;
   bool shapeChanged = false;
   CursorShape shownShape = CursorShape::hidden;
-  bool tooSmall = false;
   bool presented = false;  // the program has shown a screen
   // The screen's rows above the terminal's first row: 0, or 1 with 24 rows.
   int topRow = 0;
   KeyDecoder decoder{true};
-  std::deque<Key> held;  // keys typed while the screen could be seen, kept while it cannot
-  // Keys read while the screen is too small, and when: dropped once they are
-  // kUnseenGrace old, kept if the screen can be seen again before that.
-  std::deque<std::pair<Key, std::chrono::steady_clock::duration>> unseen;
+  TerminalKeys keys;
   ScreenCells cells{};
   int cursorRow = 1, cursorColumn = 1;
   CursorShape cursor = CursorShape::hidden;
@@ -148,14 +143,21 @@ struct TerminalSession::State {
 
   // The undo steps use the members below undo, which would be gone before
   // undo's own destructor ran.
-  ~State() { undo.runAll(); }
+  ~State() override { undo.runAll(); }
 
   void takeOver();
   void setRawInput();
   void countTypedAhead(const termios& mode);
   void setUpColours();
   void prepareCrashRestore();
-  void handleEvents();
+  void handleEvents() override;
+  std::optional<Key> take(TerminalKeys::Duration now) override { return decoder.take(now); }
+  std::optional<TerminalKeys::Duration> decideAt() const override { return decoder.decideAt(); }
+  void waitForInput(std::optional<std::chrono::milliseconds> wait) override;
+  void beep() override { ::beep(); }
+  TerminalKeys::Duration now() override {
+    return std::chrono::steady_clock::now().time_since_epoch();
+  }
   void takeEvents();
   bool endingWhileWaiting();
   void suspend();
@@ -169,8 +171,6 @@ struct TerminalSession::State {
   attr_t attributesOf(const Attribute& attr) const;
   void readInput();
   void feedDecoder(char* bytes, std::size_t count, std::chrono::steady_clock::duration time);
-  void dropKeysWhileTooSmall(std::chrono::steady_clock::duration time);
-  std::optional<std::chrono::steady_clock::duration> nextUnseenDrop() const;
   [[noreturn]] void terminalGone();
 };
 
@@ -393,12 +393,11 @@ void TerminalSession::State::resize() {
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     resizeterm(size.ws_row, size.ws_col);
   }
-  const bool wasTooSmall = tooSmall;
-  tooSmall = !screenFits(LINES, COLS);
+  const bool tooSmall = !screenFits(LINES, COLS);
   // Keys typed while the screen could be seen are kept for when it can again,
   // also those the terminal has sent and the program has not read yet.
-  if (tooSmall && !wasTooSmall) {
-    const auto time = std::chrono::steady_clock::now().time_since_epoch();
+  const auto time = std::chrono::steady_clock::now().time_since_epoch();
+  if (tooSmall && !keys.tooSmall()) {
     pollfd in{STDIN_FILENO, POLLIN, 0};
     for (int reads = 0; reads < 16 && ::poll(&in, 1, 0) > 0 && (in.revents & POLLIN) != 0;
          ++reads) {
@@ -408,13 +407,8 @@ void TerminalSession::State::resize() {
       if (n <= 0) break;
       feedDecoder(buffer, static_cast<std::size_t>(n), time);
     }
-    while (const auto key = decoder.take(time)) held.push_back(*key);
   }
-  if (!tooSmall && wasTooSmall) {
-    dropKeysWhileTooSmall(std::chrono::steady_clock::now().time_since_epoch());
-    for (const auto& [key, when] : unseen) held.push_back(key);
-    unseen.clear();
-  }
+  keys.setTooSmall(tooSmall, tooSmall ? time : now(), *this);
   clearok(curscr, TRUE);
   erase();
   // Before the program's first screen there is nothing to draw but the
@@ -424,13 +418,13 @@ void TerminalSession::State::resize() {
 }
 
 void TerminalSession::State::draw() {
-  if (tooSmall) {
+  if (keys.tooSmall()) {
     drawTooSmall();
     return;
   }
-  const int shownRows = std::min(LINES, kScreenRows);
-  topRow = firstShownRow(cells, cursorRow, LINES) - 1;
-  for (int row = topRow; row < topRow + shownRows; ++row) {
+  const ShownRows rows = shownRows(cells, cursorRow, LINES);
+  topRow = rows.first - 1;
+  for (int row = topRow; row < rows.last; ++row) {
     for (int col = 0; col < kScreenColumns; ++col) {
       const Cell& cell = cells[static_cast<std::size_t>(row * kScreenColumns + col)];
       if (const auto key = lineDrawing[cell.ch]) {
@@ -496,12 +490,11 @@ std::string TerminalSession::State::composeLastScreen() const {
   const std::string plain = withoutPadding(capability("sgr0"));
   const std::string clear = withoutPadding(capability("clear"));
   std::string out = plain + (clear.empty() ? "\r\n" : clear);
-  if (tooSmall) {
-    for (const std::string& line : tooSmallLines(LINES, COLS, insideTmux)) out += line + "\r\n";
+  const KeptScreen kept = keptScreen(cells, cursorRow, keys.tooSmall(), LINES, COLS, insideTmux);
+  if (kept.tooSmall) {
+    for (const std::string& line : kept.tooSmallLines) out += line + "\r\n";
     return out;
   }
-  const int firstRow = firstShownRow(cells, cursorRow, LINES);
-  const int lastRow = std::min(kScreenRows, firstRow + LINES - 1);
   const std::string bold = withoutPadding(capability("bold")), blink = capability("blink"),
                     reverse = capability("rev"), setaf = capability("setaf"),
                     setab = capability("setab"), acsc = capability("acsc");
@@ -535,7 +528,7 @@ std::string TerminalSession::State::composeLastScreen() const {
   // Without xenl a terminal 80 wide has moved to the next row by itself.
   style.lineEndAfterFullRow =
       COLS != kScreenColumns || tigetflag("am") <= 0 || tigetflag("xenl") > 0;
-  return out + renderLastScreen(cells, firstRow, lastRow, style);
+  return out + renderLastScreen(cells, kept.rows.first, kept.rows.last, style);
 }
 
 void TerminalSession::State::feedDecoder(char* bytes, std::size_t count,
@@ -557,24 +550,16 @@ void TerminalSession::State::readInput() {
   }
 }
 
-// The user cannot see where keys would go: Ctrl-C leaves, every other key is
-// refused with a beep and forgotten, so that nothing unseen acts later.
-// A terminal may send a key typed just after the window grew before it tells
-// the new size: keys are dropped only after kUnseenGrace.
-void TerminalSession::State::dropKeysWhileTooSmall(std::chrono::steady_clock::duration time) {
-  while (const auto key = decoder.take(time)) {
-    if (*key == charKey(kCtrlC)) throw ProgramExit{kInterruptStatus};
-    unseen.emplace_back(*key, time);
+void TerminalSession::State::waitForInput(std::optional<std::chrono::milliseconds> wait) {
+  const int waitMs = wait ? static_cast<int>(wait->count()) : -1;
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_signals::wakeFd(), POLLIN, 0}};
+  const int ready = ::poll(fds, 2, waitMs);
+  if (ready < 0) {
+    if (errno == EINTR) return;
+    terminalGone();
   }
-  while (!unseen.empty() && time - unseen.front().second >= kUnseenGrace) {
-    unseen.pop_front();
-    ::beep();
-  }
-}
-
-std::optional<std::chrono::steady_clock::duration> TerminalSession::State::nextUnseenDrop() const {
-  if (unseen.empty()) return std::nullopt;
-  return unseen.front().second + kUnseenGrace;
+  if ((fds[0].revents & POLLIN) != 0) readInput();
+  else if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) terminalGone();
 }
 
 void TerminalSession::State::terminalGone() {
@@ -610,40 +595,7 @@ void TerminalSession::present(const Screen& screen, CursorShape cursor) {
 }
 
 std::optional<Key> TerminalSession::readKey(std::optional<std::chrono::milliseconds> timeout) {
-  using std::chrono::milliseconds;
-  State& s = *state_;
-  const auto deadline = timeout ? std::optional(now() + *timeout) : std::nullopt;
-  for (bool waited = false;; waited = true) {
-    s.handleEvents();
-    const auto time = now();
-    if (s.tooSmall) {
-      s.dropKeysWhileTooSmall(time);
-    } else if (!s.held.empty()) {
-      const Key key = s.held.front();
-      s.held.pop_front();
-      return key;
-    } else if (auto key = s.decoder.take(time)) {
-      return key;
-    }
-    if (waited && deadline && time >= *deadline) return std::nullopt;
-    auto until = deadline;
-    for (const auto decide : {s.decoder.decideAt(), s.nextUnseenDrop()}) {
-      if (decide && (!until || *decide < *until)) until = decide;
-    }
-    int waitMs = -1;
-    if (until) {
-      const auto left = std::chrono::ceil<milliseconds>(*until - time).count();
-      waitMs = static_cast<int>(std::clamp<long long>(left, 0, 60'000));
-    }
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_signals::wakeFd(), POLLIN, 0}};
-    const int ready = ::poll(fds, 2, waitMs);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      s.terminalGone();
-    }
-    if ((fds[0].revents & POLLIN) != 0) s.readInput();
-    else if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) s.terminalGone();
-  }
+  return state_->keys.readKey(*state_, timeout);
 }
 
 void TerminalSession::keepLastScreen(const Screen& screen) {
