@@ -97,6 +97,19 @@ constexpr std::array<FamilyKeyString, 8> kStLocalKeys = {{
 }};
 // clang-format on
 
+// rxvt with keypad transmit on sends the keypad's SS3 codes only while Num
+// Lock is off (with it on, the digits themselves): they are the keypad's
+// cursor and editing keys, as xterm sends them there.
+// clang-format off
+constexpr std::array<FamilyKeyString, 10> kRxvtKeypadKeys = {{
+    {"\x1bOw", NamedKey::home, kPlain}, {"\x1bOx", NamedKey::up, kPlain},
+    {"\x1bOy", NamedKey::pageUp, kPlain}, {"\x1bOt", NamedKey::left, kPlain},
+    {"\x1bOv", NamedKey::right, kPlain}, {"\x1bOq", NamedKey::end, kPlain},
+    {"\x1bOr", NamedKey::down, kPlain}, {"\x1bOs", NamedKey::pageDown, kPlain},
+    {"\x1bOp", NamedKey::insert, kPlain}, {"\x1bOn", NamedKey::del, kPlain},
+}};
+// clang-format on
+
 }  // namespace
 
 bool understandsDecscusr(std::string_view term, bool insideTmux) {
@@ -123,6 +136,9 @@ std::vector<KeyString> terminalKeyStrings(
   }
   if (inFamily(term, "st") || inFamily(term, "stterm")) {
     for (const FamilyKeyString& k : kStLocalKeys) add(k.bytes, k.key, k.modifiers);
+  }
+  if (inFamily(term, "rxvt")) {
+    for (const FamilyKeyString& k : kRxvtKeypadKeys) add(k.bytes, k.key, k.modifiers);
   }
   return strings;
 }

@@ -45,6 +45,8 @@ urxvt)
     'a b c \e\e[14~ Z|abcZ'            # Alt-F4
     'a b \x20 c d \eOd Z|ab Zd'        # Ctrl-Left
     'a b c \e[d Z|abZ'                 # Shift-Left
+    'a b c \eOw Z|Zbc'                 # keypad Home, keypad transmit on, Num Lock off
+    'a b c \e[D \eOn|ab'               # keypad Del there
   )
   ;;
 hostile)

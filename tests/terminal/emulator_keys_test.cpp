@@ -1,6 +1,7 @@
 // The keys of the common terminal emulators, as their installed terminfo
-// entries describe them and as they were seen to send them: each physical key
-// must give the program key it gives in xterm.
+// entries describe them and as they were seen to send them (xterm, st and
+// urxvt under Xvfb, keys pressed with xdotool): each physical key must give
+// the program key it gives in xterm.
 #define NCURSES_NOMACROS
 #include <curses.h>
 #include <term.h>
@@ -116,6 +117,14 @@ const EmulatorKey kEmulatorKeys[] = {
     {"rxvt-unicode-256color", "Alt-F4", "\x1b\x1b[14~", NamedKey::f4, kAlt},
     {"rxvt-unicode-256color", "Alt-Shift-Home", "\x1b\x1b[7$", NamedKey::home, kAlt},
     {"rxvt-unicode-256color", "Ctrl-Alt-Left", "\x1b\x1bOd", NamedKey::left, kCtrlAlt},
+    // Its keypad, with keypad transmit on and Num Lock off.
+    {"rxvt-unicode-256color", "keypad Home", "\x1bOw", NamedKey::home, kPlain},
+    {"rxvt-unicode-256color", "keypad Del", "\x1bOn", NamedKey::del, kPlain},
+    {"rxvt-unicode-256color", "keypad Left", "\x1bOt", NamedKey::left, kPlain},
+    {"rxvt-unicode-256color", "keypad Ins", "\x1bOp", NamedKey::insert, kPlain},
+    {"rxvt-unicode-256color", "keypad Home, local", "\x1b[7~", NamedKey::home, kPlain},
+    {"xterm-256color", "keypad Home", "\x1bOH", NamedKey::home, kPlain},
+    {"st-256color", "keypad Home", "\x1b[1~", NamedKey::home, kPlain},
     {"kitty", "Home", "\x1bOH", NamedKey::home, kPlain},
     {"kitty", "Ctrl-Del", "\x1b[3;5~", NamedKey::del, kCtrl},
     {"kitty", "Ctrl-Alt-End", "\x1b[1;7F", NamedKey::end, kCtrlAlt},
