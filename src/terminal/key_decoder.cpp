@@ -50,14 +50,16 @@ struct SequenceKey {
   KeyModifiers modifiers;
 };
 
-SequenceKey named(NamedKey name, KeyModifiers modifiers) {
+// Inlined where they are used: built through memory, these small results cost
+// more than the decoding of the sequence.
+[[gnu::always_inline]] inline SequenceKey named(NamedKey name, KeyModifiers modifiers) {
   return {namedKey(name, modifiers), name, modifiers};
 }
 
 // xterm's modifier parameter: 1 + Shift 1 + Alt 2 + Ctrl 4 (+ Meta 8, read as Alt).
 // A larger one is no key but a report (a cursor position answered late).
 constexpr int kLargestModifier = 16;
-std::optional<SequenceKey> modifiedKey(KeyName name, int modifier) {
+[[gnu::always_inline]] inline std::optional<SequenceKey> modifiedKey(KeyName name, int modifier) {
   if (!name || modifier > kLargestModifier) return std::nullopt;
   const int bits = modifier > 1 ? modifier - 1 : 0;
   return named(*name, {(bits & 1) != 0, (bits & (2 | 8)) != 0, (bits & 4) != 0});
