@@ -230,7 +230,8 @@ std::optional<SequenceStep> matchKeyString(std::string_view bytes, bool expired,
   }
   if (couldGrow && !expired) return SequenceStep{};
   if (best == nullptr) return std::nullopt;
-  return SequenceStep{named(best->name, best->modifiers), best->bytes.size()};
+  if (!best->name) return SequenceStep{std::nullopt, best->bytes.size()};
+  return SequenceStep{named(*best->name, best->modifiers), best->bytes.size()};
 }
 
 // bytes begins with ESC and has one byte more at least.
@@ -341,8 +342,9 @@ std::chrono::milliseconds pendingTimeout(std::string_view bytes) {
 KeyDecoder::KeyDecoder(bool utf8, std::vector<KeyString> keyStrings) : utf8_(utf8) {
   for (KeyString& k : keyStrings) {
     const DecodeStep common = decodeKey(k.bytes, true, utf8);
-    if (common.used != k.bytes.size() || common.key != namedKey(k.name, k.modifiers))
-      keyStrings_.push_back(std::move(k));
+    const std::optional<Key> key =
+        k.name ? std::optional(namedKey(*k.name, k.modifiers)) : std::nullopt;
+    if (common.used != k.bytes.size() || common.key != key) keyStrings_.push_back(std::move(k));
   }
 }
 

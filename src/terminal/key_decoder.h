@@ -42,7 +42,7 @@ struct DecodeStep {
 // keys the common forms below do not cover.
 struct KeyString {
   std::string bytes;
-  NamedKey name;
+  std::optional<NamedKey> name;  // none: a key the PC keyboard lacks, dropped
   KeyModifiers modifiers;
 };
 

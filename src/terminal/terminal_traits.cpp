@@ -85,7 +85,7 @@ constexpr std::array<ModifierSuffix, 6> kModifierSuffixes = {{
 // left to the mouse report it also begins.
 struct FamilyKeyString {
   const char* bytes;
-  NamedKey key;
+  std::optional<NamedKey> key;  // none: dropped
   KeyModifiers modifiers;
 };
 // clang-format off
@@ -97,16 +97,18 @@ constexpr std::array<FamilyKeyString, 8> kStLocalKeys = {{
 }};
 // clang-format on
 
-// rxvt with keypad transmit on sends the keypad's SS3 codes only while Num
-// Lock is off (with it on, the digits themselves): they are the keypad's
-// cursor and editing keys, as xterm sends them there.
+// With keypad transmit on, rxvt and mlterm send the keypad's SS3 codes, and
+// st those of its arrows, only while Num Lock is off (with it on, the digits
+// themselves): they are the keypad's cursor and editing keys, as xterm sends
+// them there, and its middle key, which xterm's common forms drop.
 // clang-format off
-constexpr std::array<FamilyKeyString, 10> kRxvtKeypadKeys = {{
+constexpr std::array<FamilyKeyString, 11> kKeypadNavigationKeys = {{
     {"\x1bOw", NamedKey::home, kPlain}, {"\x1bOx", NamedKey::up, kPlain},
     {"\x1bOy", NamedKey::pageUp, kPlain}, {"\x1bOt", NamedKey::left, kPlain},
     {"\x1bOv", NamedKey::right, kPlain}, {"\x1bOq", NamedKey::end, kPlain},
     {"\x1bOr", NamedKey::down, kPlain}, {"\x1bOs", NamedKey::pageDown, kPlain},
     {"\x1bOp", NamedKey::insert, kPlain}, {"\x1bOn", NamedKey::del, kPlain},
+    {"\x1bOu", std::nullopt, kPlain},
 }};
 // clang-format on
 
@@ -122,7 +124,7 @@ bool understandsDecscusr(std::string_view term, bool insideTmux) {
 std::vector<KeyString> terminalKeyStrings(
     std::string_view term, const std::function<std::string(const char*)>& capability) {
   std::vector<KeyString> strings;
-  const auto add = [&](std::string bytes, NamedKey key, KeyModifiers modifiers) {
+  const auto add = [&](std::string bytes, std::optional<NamedKey> key, KeyModifiers modifiers) {
     // Only sequences: a single byte (Backspace's ^? or ^H) is a key already,
     // and ESC [ or ESC O alone would cut every sequence short.
     if (bytes.size() < 2 || bytes[0] != '\x1b' || bytes == "\x1b[" || bytes == "\x1bO") return;
@@ -134,11 +136,12 @@ std::vector<KeyString> terminalKeyStrings(
     for (const ModifierSuffix& m : kModifierSuffixes)
       add(capability((std::string(c.name) + m.suffix).c_str()), c.key, m.modifiers);
   }
-  if (inFamily(term, "st") || inFamily(term, "stterm")) {
+  const bool st = inFamily(term, "st") || inFamily(term, "stterm");
+  if (st) {
     for (const FamilyKeyString& k : kStLocalKeys) add(k.bytes, k.key, k.modifiers);
   }
-  if (inFamily(term, "rxvt")) {
-    for (const FamilyKeyString& k : kRxvtKeypadKeys) add(k.bytes, k.key, k.modifiers);
+  if (st || inFamily(term, "rxvt") || inFamily(term, "mlterm")) {
+    for (const FamilyKeyString& k : kKeypadNavigationKeys) add(k.bytes, k.key, k.modifiers);
   }
   return strings;
 }

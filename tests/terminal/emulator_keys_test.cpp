@@ -1,7 +1,7 @@
 // The keys of the common terminal emulators, as their installed terminfo
-// entries describe them and as they were seen to send them (xterm, st and
-// urxvt under Xvfb, keys pressed with xdotool): each physical key must give
-// the program key it gives in xterm.
+// entries describe them and as they were seen to send them (under Xvfb, keys
+// pressed with xdotool): each physical key must give the program key it gives
+// in xterm.
 #define NCURSES_NOMACROS
 #include <curses.h>
 #include <term.h>
@@ -125,6 +125,9 @@ const EmulatorKey kEmulatorKeys[] = {
     {"rxvt-unicode-256color", "keypad Home, local", "\x1b[7~", NamedKey::home, kPlain},
     {"xterm-256color", "keypad Home", "\x1bOH", NamedKey::home, kPlain},
     {"st-256color", "keypad Home", "\x1b[1~", NamedKey::home, kPlain},
+    {"st-256color", "keypad Left", "\x1bOt", NamedKey::left, kPlain},
+    {"mlterm", "keypad Home", "\x1bOw", NamedKey::home, kPlain},
+    {"mlterm", "keypad PgDn", "\x1bOs", NamedKey::pageDown, kPlain},
     {"kitty", "Home", "\x1bOH", NamedKey::home, kPlain},
     {"kitty", "Ctrl-Del", "\x1b[3;5~", NamedKey::del, kCtrl},
     {"kitty", "Ctrl-Alt-End", "\x1b[1;7F", NamedKey::end, kCtrlAlt},
@@ -177,8 +180,9 @@ TEST(EmulatorKeyStrings, CommonFormsCoverEveryListedKeyString) {
     const auto strings = entry.keyStrings("");  // the entry's alone, no family extras
     EXPECT_GE(strings.size(), 20u) << term;
     for (const KeyString& k : strings) {
+      ASSERT_TRUE(k.name) << term;
       EXPECT_EQ(decodeAll(k.bytes + "z", {}),
-                (std::vector<Key>{namedKey(k.name, k.modifiers), charKey('z')}))
+                (std::vector<Key>{namedKey(*k.name, k.modifiers), charKey('z')}))
           << term << " " << testing::PrintToString(k.bytes);
     }
   }
@@ -199,6 +203,16 @@ TEST(EmulatorKeyStrings, AnEntrysOwnStringsWin) {
             (std::vector<Key>{extendedKey(scan::del), extendedKey(scan::ctrlEnd), charKey('z')}));
   // The local forms of st are read only where TERM says st.
   EXPECT_EQ(decodeAll("\x1b[4hz", {}), (std::vector<Key>{charKey('z')}));
+}
+
+// The keypad's middle key without Num Lock gives nothing in xterm (ESC O E);
+// urxvt sends ESC O u for it, which elsewhere is the digit 5.
+TEST(EmulatorKeyStrings, KeypadMiddleKeyGivesNothing) {
+  const Terminfo entry("rxvt-unicode-256color");
+  ASSERT_TRUE(entry.loaded());
+  EXPECT_EQ(decodeAll("\x1bOuz", entry.keyStrings("rxvt-unicode-256color")),
+            (std::vector<Key>{charKey('z')}));
+  EXPECT_EQ(decodeAll("\x1bOuz", {}), (std::vector<Key>{charKey('5'), charKey('z')}));
 }
 
 }  // namespace
