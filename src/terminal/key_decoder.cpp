@@ -342,9 +342,10 @@ std::chrono::milliseconds pendingTimeout(std::string_view bytes) {
 KeyDecoder::KeyDecoder(bool utf8, std::vector<KeyString> keyStrings) : utf8_(utf8) {
   for (KeyString& k : keyStrings) {
     const DecodeStep common = decodeKey(k.bytes, true, utf8);
-    const std::optional<Key> key =
-        k.name ? std::optional(namedKey(*k.name, k.modifiers)) : std::nullopt;
-    if (common.used != k.bytes.size() || common.key != key) keyStrings_.push_back(std::move(k));
+    const bool same =
+        common.used == k.bytes.size() &&
+        (k.name ? common.key && *common.key == namedKey(*k.name, k.modifiers) : !common.key);
+    if (!same) keyStrings_.push_back(std::move(k));
   }
 }
 
