@@ -49,10 +49,21 @@ Child spawn(const char* program) {
   return child;
 }
 
+// Answers a cursor position request as a terminal would (a narrow one), at
+// once: the program waits for the answer at its start. The request is taken
+// out of what was seen, so that it is answered once.
+void answerPositionRequests(int pty, std::string& seen) {
+  for (std::size_t at = seen.find("\033[6n"); at != std::string::npos; at = seen.find("\033[6n")) {
+    seen.erase(at, 4);
+    if (::write(pty, "\033[1;2R", 6) < 0) std::perror("write");
+  }
+}
+
 // Reads what the program writes until the text appears; false at the time-out.
 bool readUntil(int pty, std::string& seen, std::string_view text, int timeoutMs = 10000) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   while (seen.find(text) == std::string::npos) {
+    answerPositionRequests(pty, seen);
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     pollfd in{pty, POLLIN, 0};

@@ -56,6 +56,8 @@ class Screen {
   Attribute color() const { return color_; }
 
   const Cell& cell(int row, int col) const;  // 1-based
+  // Row by row from the top left, for a backend that copies the whole screen.
+  const std::array<Cell, kScreenRows * kScreenColumns>& cells() const { return cells_; }
   Cell& cell(int row, int col);
   std::string rowText(int row) const;  // the 80 characters of a row, as bytes
 

@@ -34,13 +34,7 @@ std::vector<std::string> wrapWords(std::string_view text, int width) {
 }  // namespace
 
 ScreenCells cellsOf(const Screen& screen) {
-  ScreenCells cells{};
-  for (int row = 1; row <= kScreenRows; ++row) {
-    for (int col = 1; col <= kScreenColumns; ++col) {
-      cells[static_cast<std::size_t>((row - 1) * kScreenColumns + col - 1)] = screen.cell(row, col);
-    }
-  }
-  return cells;
+  return screen.cells();
 }
 
 bool screenFits(int terminalRows, int terminalColumns) {

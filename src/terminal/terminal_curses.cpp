@@ -29,6 +29,7 @@
 #include "last_screen.h"
 #include "screen_view.h"
 #include "terminal.h"
+#include "terminal_answers.h"
 #include "terminal_keys.h"
 #include "terminal_restore.h"
 #include "terminal_traits.h"
@@ -65,6 +66,7 @@ std::string withoutPadding(std::string text) {
 // The ways a terminal can change the cursor's shape, best first.
 struct CursorShapes {
   std::string underline, block, reset;  // all empty: curses' normal and very visible cursor
+  bool byDecscusr = false;              // reset is left to what the terminal answers
 
   static CursorShapes find() {
     const std::string set = capability("Ss");
@@ -73,13 +75,23 @@ struct CursorShapes {
       // tiparm answers in one static buffer: each result is copied before the next call.
       std::string underline = set.empty() ? "\033[3 q" : tiparm(set.c_str(), kUnderlineShape);
       std::string block = set.empty() ? "\033[1 q" : tiparm(set.c_str(), kBlockShape);
-      // Shape 0 is the user's own cursor; terminfo's Se names a fixed shape.
-      return {underline, block, "\033[0 q"};
+      return {underline, block, {}, true};
     }
     if (term != nullptr && std::strncmp(term, "linux", 5) == 0) {
-      return {"\033[?2c", "\033[?4c", "\033[?0c"};  // the console's underline and lower half
+      return {"\033[?2c", "\033[?4c", "\033[?0c", false};  // the console's underline and lower half
     }
     return {};
+  }
+
+  // The shape the user had goes back: the one the terminal told, else the
+  // entry's Se. Shape 0 would be the terminal's own default, which is not
+  // always the user's (rxvt takes it as a blinking block): with neither, the
+  // shape is never changed.
+  void settle(std::optional<int> answered) {
+    if (!byDecscusr) return;
+    reset =
+        answered ? "\033[" + std::to_string(*answered) + " q" : withoutPadding(capability("Se"));
+    if (reset.empty()) *this = {};
   }
 };
 
@@ -112,6 +124,9 @@ struct TerminalSession::State : TerminalKeys::Input {
   UndoSteps undo;
   termios original{};
   bool utf8 = false;
+  bool wide = false;  // the terminal draws East Asian ambiguous-width glyphs in two cells
+  // Until when the terminal may answer the questions of the start, while they are open.
+  std::optional<std::chrono::steady_clock::time_point> answersDue;
   ColourMode colours = ColourMode::none;
   CursorShapes shapes;
   bool shapeChanged = false;
@@ -120,6 +135,11 @@ struct TerminalSession::State : TerminalKeys::Input {
   // The screen's rows above the terminal's first row: 0, or 1 with 24 rows.
   int topRow = 0;
   KeyDecoder decoder{true};
+  std::deque<Key> ahead;  // taken from the decoder to see whether keys are waiting
+  // A screen presented but not drawn yet: keys were waiting, and they are
+  // acted on first, so that a paste costs one draw, not one a key.
+  bool drawPending = false;
+  bool beepPending = false;
   TerminalKeys keys;
   ScreenCells cells{};
   int cursorRow = 1, cursorColumn = 1;
@@ -137,9 +157,11 @@ struct TerminalSession::State : TerminalKeys::Input {
   // Ended while stopped and continued in the background (a shell's kill of a
   // stopped job): the terminal is the shell's by then.
   bool endedAway = false;
-  std::string givingBack;  // sgr0, cnorm, rmcup
+  std::string givingBack;  // sgr0, cnorm, rmkx, rmcup
 
   std::string composeLastScreen() const;
+  // Whether the byte's Unicode glyph takes the one cell it must.
+  bool narrowUnicode(std::uint8_t byte) const { return utf8 && !(wide && ambiguousWidth(byte)); }
 
   // The undo steps use the members below undo, which would be gone before
   // undo's own destructor ran.
@@ -151,7 +173,9 @@ struct TerminalSession::State : TerminalKeys::Input {
   void setUpColours();
   void prepareCrashRestore();
   void handleEvents() override;
-  std::optional<Key> take(TerminalKeys::Duration now) override { return decoder.take(now); }
+  void takeTerminalAnswers();
+  void handleSignals();
+  std::optional<Key> take(TerminalKeys::Duration now) override;
   std::optional<TerminalKeys::Duration> decideAt() const override { return decoder.decideAt(); }
   void waitForInput(std::optional<std::chrono::milliseconds> wait) override;
   void beep() override { ::beep(); }
@@ -170,6 +194,8 @@ struct TerminalSession::State : TerminalKeys::Input {
   short pairOf(const Attribute& attr) const;
   attr_t attributesOf(const Attribute& attr) const;
   void readInput();
+  bool keysWaiting();
+  void drawIfPending();
   void feedDecoder(char* bytes, std::size_t count, std::chrono::steady_clock::duration time);
   [[noreturn]] void terminalGone();
 };
@@ -213,11 +239,27 @@ void TerminalSession::State::takeOver() {
   if (capability("cup").empty() && (capability("hpa").empty() || capability("vpa").empty()))
     throw TerminalUnavailable(unusable);
   undo.add([this] {
-    if (!endedAway) lastScreen = composeLastScreen();
+    if (endedAway) return;
+    takeTerminalAnswers();  // the kept screen's glyphs, the shape to put back
+    lastScreen = composeLastScreen();
   });
   // Key strings: the terminal's own, once curses has loaded its entry.
   decoder =
       KeyDecoder(utf8, terminalKeyStrings(term, [](const char* name) { return capability(name); }));
+  shapes = CursorShapes::find();
+  setRawInput();
+  // Asked now, taken after the first draw: the start does not wait for the
+  // terminal, and a wide one has its screen drawn again at once. Not from the
+  // background, where the answers would go to the foreground's input.
+  if ((utf8 || shapes.byDecscusr) && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp()) {
+    askTerminal(STDOUT_FILENO, utf8, shapes.byDecscusr);
+    answersDue = std::chrono::steady_clock::now() + kAnswerTimeout;
+  } else {
+    shapes.settle(std::nullopt);
+  }
+  // Without UTF-8, °, ± and the box pieces come from the line-drawing set.
+  // Where they take two cells, so do that set's (xterm draws it as Unicode):
+  // there they are plain stand-ins.
   if (!utf8) {
     const std::string acsc = capability("acsc");
     for (std::size_t byte = 0; byte < lineDrawing.size(); ++byte) {
@@ -231,9 +273,7 @@ void TerminalSession::State::takeOver() {
   static const bool atExitRegistered = std::atexit(restoreAtExit) == 0;
   (void)atExitRegistered;
 
-  setRawInput();
   setUpColours();
-  shapes = CursorShapes::find();
   undo.add([this] {
     if (shapeChanged) terminal_signals::writeOut(shapes.reset);
     curs_set(1);
@@ -249,7 +289,8 @@ void TerminalSession::State::setRawInput() {
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
-  keypad(stdscr, FALSE);
+  // Keypad transmit: some terminals send their terminfo key strings only then (st).
+  keypad(stdscr, TRUE);
   // Ctrl-C, Ctrl-S, Ctrl-Q, Ctrl-V and Ctrl-Z are keys; Enter stays CR.
   termios mode{};
   if (::tcgetattr(STDIN_FILENO, &mode) == 0) {
@@ -298,7 +339,8 @@ void TerminalSession::State::setUpColours() {
 }
 
 void TerminalSession::State::prepareCrashRestore() {
-  givingBack = withoutPadding(capability("sgr0") + capability("cnorm") + capability("rmcup"));
+  givingBack = withoutPadding(capability("sgr0") + capability("cnorm") + capability("rmkx") +
+                              capability("rmcup"));
   terminal_signals::setCrashRestore(original, givingBack);
   terminal_signals::prepareShapeReset(shapes.reset);
 }
@@ -322,7 +364,28 @@ attr_t TerminalSession::State::attributesOf(const Attribute& attr) const {
   return result;
 }
 
+void TerminalSession::State::takeTerminalAnswers() {
+  if (!answersDue) return;
+  TerminalAnswers answers = takeAnswers(STDIN_FILENO, utf8, *answersDue);
+  answersDue.reset();
+  shapes.settle(answers.shape);
+  terminal_signals::prepareShapeReset(shapes.reset);
+  feedDecoder(answers.typed.data(), answers.typed.size(),
+              std::chrono::steady_clock::now().time_since_epoch());
+  if (answers.wide) {
+    wide = true;
+    clearok(curscr, TRUE);
+  }
+  // The cursor's shape waited for the answers; a wide terminal's glyphs too.
+  if (presented && !drawPending) draw();
+}
+
 void TerminalSession::State::handleEvents() {
+  takeTerminalAnswers();
+  handleSignals();
+}
+
+void TerminalSession::State::handleSignals() {
   takeEvents();
   if (const int sig = terminal_signals::terminatingSignal(); sig != 0) {
     throw ProgramExit{sig == SIGHUP ? kHangupStatus : 128 + sig};
@@ -398,6 +461,7 @@ void TerminalSession::State::resize() {
   // also those the terminal has sent and the program has not read yet.
   const auto time = std::chrono::steady_clock::now().time_since_epoch();
   if (tooSmall && !keys.tooSmall()) {
+    takeTerminalAnswers();  // they are no keys to keep
     pollfd in{STDIN_FILENO, POLLIN, 0};
     for (int reads = 0; reads < 16 && ::poll(&in, 1, 0) > 0 && (in.revents & POLLIN) != 0;
          ++reads) {
@@ -418,6 +482,7 @@ void TerminalSession::State::resize() {
 }
 
 void TerminalSession::State::draw() {
+  drawPending = false;
   if (keys.tooSmall()) {
     drawTooSmall();
     return;
@@ -433,8 +498,9 @@ void TerminalSession::State::draw() {
         mvwaddch(stdscr, row - topRow, col, NCURSES_ACS(*key) | look);
         continue;
       }
-      const wchar_t glyph[2] = {utf8 ? static_cast<wchar_t>(cp437ToUnicode(cell.ch))
-                                     : static_cast<wchar_t>(cp437ToAscii(cell.ch)),
+      const wchar_t glyph[2] = {narrowUnicode(cell.ch)
+                                    ? static_cast<wchar_t>(cp437ToUnicode(cell.ch))
+                                    : static_cast<wchar_t>(cp437ToAscii(cell.ch)),
                                 0};
       cchar_t shown{};
       setcchar(&shown, glyph, attributesOf(cell.attr), pairOf(cell.attr), nullptr);
@@ -475,6 +541,7 @@ void TerminalSession::State::showCursor() {
 }
 
 void TerminalSession::State::setShape(CursorShape shape) {
+  if (answersDue) return;  // the shape to go back to is not known yet
   if (shape == CursorShape::hidden || shape == shownShape || shapes.reset.empty()) return;
   shownShape = shape;
   shapeChanged = true;
@@ -514,7 +581,7 @@ std::string TerminalSession::State::composeLastScreen() const {
     return on;
   };
   style.glyph = [&](std::uint8_t byte) {
-    if (!utf8) return std::string(1, cp437ToAscii(byte));
+    if (!narrowUnicode(byte)) return std::string(1, cp437ToAscii(byte));
     std::string glyph;
     appendUtf8(glyph, cp437ToUnicode(byte));
     return glyph;
@@ -540,7 +607,7 @@ void TerminalSession::State::feedDecoder(char* bytes, std::size_t count,
 }
 
 void TerminalSession::State::readInput() {
-  char buffer[256];
+  char buffer[4096];
   const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
   if (n > 0) {
     feedDecoder(buffer, static_cast<std::size_t>(n),
@@ -550,7 +617,43 @@ void TerminalSession::State::readInput() {
   }
 }
 
+std::optional<Key> TerminalSession::State::take(TerminalKeys::Duration now) {
+  if (ahead.empty()) return decoder.take(now);
+  const Key key = ahead.front();
+  ahead.pop_front();
+  return key;
+}
+
+bool TerminalSession::State::keysWaiting() {
+  if (!ahead.empty()) return true;
+  if (auto key = decoder.take(now())) {
+    ahead.push_back(*key);
+    return true;
+  }
+  // What the terminal sent while its answers are due is most likely them.
+  if (answersDue) return false;
+  pollfd in{STDIN_FILENO, POLLIN, 0};
+  return ::poll(&in, 1, 0) > 0 && (in.revents & POLLIN) != 0;
+}
+
+void TerminalSession::State::drawIfPending() {
+  if (drawPending) draw();
+  if (beepPending) {
+    beepPending = false;
+    ::beep();
+  }
+}
+
 void TerminalSession::State::waitForInput(std::optional<std::chrono::milliseconds> wait) {
+  // Bytes already there are read before the screen is drawn.
+  if (drawPending || beepPending) {
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&in, 1, 0) > 0 && (in.revents & POLLIN) != 0) {
+      readInput();
+      return;
+    }
+    drawIfPending();
+  }
   const int waitMs = wait ? static_cast<int>(wait->count()) : -1;
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_signals::wakeFd(), POLLIN, 0}};
   const int ready = ::poll(fds, 2, waitMs);
@@ -585,13 +688,15 @@ TerminalSession::TerminalSession(std::unique_ptr<State> state) : state_(std::mov
 TerminalSession::~TerminalSession() = default;
 
 void TerminalSession::present(const Screen& screen, CursorShape cursor) {
-  state_->handleEvents();
+  state_->handleSignals();
   state_->cells = cellsOf(screen);
   state_->cursorRow = screen.row();
   state_->cursorColumn = screen.column();
   state_->cursor = cursor;
   state_->presented = true;
-  state_->draw();
+  state_->drawPending = true;
+  if (!state_->keysWaiting()) state_->draw();
+  state_->takeTerminalAnswers();
 }
 
 std::optional<Key> TerminalSession::readKey(std::optional<std::chrono::milliseconds> timeout) {
@@ -605,10 +710,13 @@ void TerminalSession::keepLastScreen(const Screen& screen) {
 }
 
 void TerminalSession::beep() {
-  ::beep();
+  // Keys refused in a paste ring once, with the screen they leave.
+  if (state_->keysWaiting()) state_->beepPending = true;
+  else ::beep();
 }
 
 WaitBreak TerminalSession::waitBreak() {
+  state_->drawIfPending();  // the wait shows what the program presented
   return {terminal_signals::wakeFd(), STDIN_FILENO,
           [this] { return state_->endingWhileWaiting(); }};
 }

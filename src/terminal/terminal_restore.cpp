@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace zanto {
@@ -26,7 +28,11 @@ namespace {
 volatile sig_atomic_t gResized = 0;
 volatile sig_atomic_t gStopAsked = 0;
 volatile sig_atomic_t gContinued = 0;
+// Counts every continue, so that a stop asked for can tell whether one came after it.
+volatile sig_atomic_t gContinues = 0;
+volatile sig_atomic_t gContinuesWhenStopAsked = 0;
 volatile sig_atomic_t gTerminating = 0;
+volatile sig_atomic_t gWoken = 0;  // spares a read of the empty pipe at every key
 int gWake[2] = {-1, -1};
 
 // The crash path may only use what was prepared beforehand.
@@ -46,18 +52,24 @@ CrashRestore gCrash;
 constexpr std::size_t kCrashStackBytes = 64 * 1024;
 std::unique_ptr<char[]> gCrashStack;
 
-// They end the session the way Quit does, keeping the last screen; the process
-// then ends by the same signal. The real-time signals join them at install.
-constexpr std::array kEndingSignals = {
-    SIGHUP,    SIGINT,  SIGQUIT, SIGTERM,   SIGUSR1, SIGUSR2,
-    SIGALRM,   SIGPIPE, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-};
+// What the kernel does with a signal nobody handles. Every signal not named
+// here ends the process, also those without a name (the C library's own 32
+// and 33) and whatever a later kernel adds.
+enum class DefaultAction { ends, ignores, stops, continues };
+DefaultAction defaultActionOf(int sig) {
+  switch (sig) {
+    case SIGCHLD:
+    case SIGURG:
+    case SIGWINCH: return DefaultAction::ignores;
+    case SIGCONT: return DefaultAction::continues;
+    case SIGSTOP:
+    case SIGTSTP:
+    case SIGTTIN:
+    case SIGTTOU: return DefaultAction::stops;
+    default: return DefaultAction::ends;
+  }
+}
+
 constexpr std::array kEventSignals = {SIGWINCH, SIGCONT};
 // Restored at once in the handler: the program cannot be trusted to reach its
 // loop again (a fault, a trap, a refused system call, the processor time spent).
@@ -69,12 +81,15 @@ void onFlagSignal(int sig) {
   if (sig == SIGWINCH) {
     gResized = 1;
   } else if (sig == SIGTSTP) {
+    gContinuesWhenStopAsked = gContinues;
     gStopAsked = 1;
   } else if (sig == SIGCONT) {
+    gContinues = gContinues + 1;
     gContinued = 1;
   } else if (gTerminating == 0) {
     gTerminating = sig;
   }
+  gWoken = 1;
   const char byte = 1;
   [[maybe_unused]] const ssize_t ignored = ::write(gWake[1], &byte, 1);
   errno = savedErrno;
@@ -119,6 +134,51 @@ void useCrashStack(UndoSteps& undo) {
   });
 }
 
+bool isCrashSignal(int sig) {
+  return std::find(kCrashSignals.begin(), kCrashSignals.end(), sig) != kCrashSignals.end();
+}
+
+// The C library keeps 32 and 33 for its threads and refuses to set them, yet
+// their default ends the process like any other. They are set through the
+// kernel itself, with the way back from a handler that the library gave a
+// signal it did set.
+#if defined(__linux__) && (defined(__x86_64__) || defined(__aarch64__) || defined(__i386__))
+struct KernelSigaction {
+  void (*handler)(int);
+  unsigned long flags;
+  void (*restorer)();
+  unsigned long mask[8 / sizeof(unsigned long)];
+};
+
+bool kernelSigaction(int sig, const KernelSigaction* action, KernelSigaction* previous) {
+  return ::syscall(SYS_rt_sigaction, sig, action, previous, sizeof(KernelSigaction::mask)) == 0;
+}
+
+// template: a signal the library has set to onFlagSignal.
+void installReserved(int sig, int templateSignal, UndoSteps& undo) {
+  KernelSigaction action{};
+  if (!kernelSigaction(templateSignal, nullptr, &action) || action.handler != onFlagSignal) return;
+  KernelSigaction previous{};
+  // Left alone where the library has put its own handler (after a thread's
+  // cancel or a set-user-ID call) or the parent ignored it.
+  if (!kernelSigaction(sig, nullptr, &previous) || previous.handler != SIG_DFL) return;
+  std::fill(std::begin(action.mask), std::end(action.mask), 0ul);
+  if (kernelSigaction(sig, &action, nullptr)) {
+    undo.add([sig, previous] { kernelSigaction(sig, &previous, nullptr); });
+  }
+}
+
+void endReservedBy(int sig) {
+  KernelSigaction byDefault{};
+  byDefault.handler = SIG_DFL;
+  if (!kernelSigaction(sig, &byDefault, nullptr)) return;
+  ::syscall(SYS_tgkill, ::getpid(), ::syscall(SYS_gettid), sig);
+}
+#else
+void installReserved(int, int, UndoSteps&) {}
+void endReservedBy(int) {}
+#endif
+
 }  // namespace
 
 void install(UndoSteps& undo) {
@@ -136,10 +196,11 @@ void install(UndoSteps& undo) {
   useCrashStack(undo);
 
   // keepIgnored: what the parent ignored (nohup, a background job) stays so.
+  // False where the C library does not let the signal be set.
   auto installOne = [&undo](int sig, void (*handler)(int), int flags, bool keepIgnored) {
     struct sigaction previous {};
-    if (::sigaction(sig, nullptr, &previous) != 0) return;
-    if (keepIgnored && previous.sa_handler == SIG_IGN) return;
+    if (::sigaction(sig, nullptr, &previous) != 0) return false;
+    if (keepIgnored && previous.sa_handler == SIG_IGN) return true;
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = flags;
@@ -147,13 +208,17 @@ void install(UndoSteps& undo) {
     if (::sigaction(sig, &action, nullptr) == 0) {
       undo.add([sig, previous] { ::sigaction(sig, &previous, nullptr); });
     }
+    return true;
   };
-  for (int sig : kEndingSignals) installOne(sig, onFlagSignal, 0, true);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) installOne(sig, onFlagSignal, 0, true);
-  installOne(SIGTSTP, onFlagSignal, 0, true);
   for (int sig : kEventSignals) installOne(sig, onFlagSignal, 0, false);
+  installOne(SIGTSTP, onFlagSignal, 0, true);
   for (int sig : kCrashSignals) {
     installOne(sig, onCrashSignal, static_cast<int>(SA_RESETHAND | SA_NODEFER | SA_ONSTACK), false);
+  }
+  for (int sig = 1; sig <= SIGRTMAX; ++sig) {
+    if (sig == SIGKILL || isCrashSignal(sig) || defaultActionOf(sig) != DefaultAction::ends)
+      continue;
+    if (!installOne(sig, onFlagSignal, 0, true)) installReserved(sig, SIGWINCH, undo);
   }
 }
 
@@ -162,6 +227,8 @@ int wakeFd() {
 }
 
 void drainWake() {
+  if (gWoken == 0) return;
+  gWoken = 0;
   char buffer[64];
   while (gWake[0] >= 0 && ::read(gWake[0], buffer, sizeof buffer) > 0) {
   }
@@ -176,7 +243,7 @@ bool takeResize() {
 bool takeStop() {
   if (gStopAsked == 0) return false;
   gStopAsked = 0;
-  return true;
+  return gContinues == gContinuesWhenStopAsked;
 }
 
 bool takeContinue() {
@@ -206,18 +273,36 @@ bool takeDefault(int sig, struct sigaction* previous, sigset_t* previousMask) {
 }  // namespace
 
 void stopNow() {
-  struct sigaction ours {};
+  sigset_t onlyStop;
+  sigemptyset(&onlyStop);
+  sigaddset(&onlyStop, SIGTSTP);
   sigset_t mask;
-  if (!takeDefault(SIGTSTP, &ours, &mask)) return;
-  ::raise(SIGTSTP);
+  if (::pthread_sigmask(SIG_BLOCK, &onlyStop, &mask) != 0) return;
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  struct sigaction ours {};
+  if (::sigaction(SIGTSTP, &byDefault, &ours) == 0) {
+    // Held pending, the stop is cancelled by the kernel itself when a continue
+    // comes from now on; one that came since the stop was asked is looked for
+    // here, and the stop dropped (setting it ignored discards it).
+    ::raise(SIGTSTP);
+    if (gContinues != gContinuesWhenStopAsked) {
+      struct sigaction ignore = byDefault;
+      ignore.sa_handler = SIG_IGN;
+      ::sigaction(SIGTSTP, &ignore, nullptr);
+    }
+    ::pthread_sigmask(SIG_UNBLOCK, &onlyStop, nullptr);  // a stop still pending is taken here
+    ::sigaction(SIGTSTP, &ours, nullptr);
+  }
   ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
-  ::sigaction(SIGTSTP, &ours, nullptr);
 }
 
 void endBy(int sig) {
   struct sigaction previous {};
   sigset_t mask;
   if (takeDefault(sig, &previous, &mask)) ::raise(sig);
+  else endReservedBy(sig);
 }
 
 void setCrashRestore(const termios& original, std::string_view resetBytes) {

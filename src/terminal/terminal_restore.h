@@ -29,20 +29,21 @@ namespace terminal_signals {
 
 // Catches as flags that make wakeFd() readable: every signal whose default
 // ends the process and that can come from outside (SIGHUP, SIGINT, SIGTERM,
-// SIGUSR1, SIGALRM, SIGPIPE, the real-time signals ...), SIGTSTP, SIGCONT and
-// SIGWINCH. A signal ignored at the start stays ignored. The crash signals,
-// and those that mean the program cannot go on (SIGTRAP, SIGSYS, SIGXCPU),
-// restore the terminal before they take effect, on an alternate stack so that
-// a stack overflow restores too.
+// the real-time signals, those the C library keeps for itself ...), found by
+// its default action, not by name; SIGTSTP, SIGCONT and SIGWINCH. A signal ignored at the start
+// stays ignored. The crash signals, and those that mean the program cannot go on (SIGTRAP, SIGSYS,
+// SIGXCPU), restore the terminal before they take effect, on an alternate stack so that a stack
+// overflow restores too.
 void install(UndoSteps& undo);
 int wakeFd();
 void drainWake();
 bool takeResize();        // true once after each SIGWINCH
-bool takeStop();          // true once after each SIGTSTP
+bool takeStop();          // true once after a SIGTSTP that no SIGCONT followed
 bool takeContinue();      // true once after each SIGCONT
 int terminatingSignal();  // 0, or the signal that ends the session
 
-// Stops the process as SIGTSTP's default would; returns once it is continued.
+// Stops the process as SIGTSTP's default would, unless a SIGCONT has come
+// since the last SIGTSTP, up to the moment of the stop; returns once continued.
 void stopNow();
 // Ends the process by the signal as its default would, with the handler
 // gone and the signal unblocked; returns only if the signal does not end it.

@@ -36,6 +36,21 @@ constexpr std::array<LineDrawingGlyph, 48> kLineDrawing = {{
 }};
 // clang-format on
 
+// The code page 437 bytes whose glyph is of East Asian Width "A" (Unicode 14),
+// as ranges from-to: most symbols, the accented letters of Latin-1, the box
+// pieces, the Greek letters, ° ± ·.
+struct ByteRange {
+  std::uint8_t from, to;
+};
+// clang-format off
+constexpr std::array<ByteRange, 23> kAmbiguousWidth = {{
+    {0x03, 0x03}, {0x05, 0x07}, {0x09, 0x09}, {0x0B, 0x0D}, {0x12, 0x12}, {0x14, 0x15},
+    {0x18, 0x1F}, {0x81, 0x82}, {0x85, 0x85}, {0x88, 0x88}, {0x8A, 0x8A}, {0x8D, 0x8D},
+    {0x91, 0x92}, {0x95, 0x95}, {0x97, 0x97}, {0xA0, 0xA3}, {0xA6, 0xA8}, {0xAB, 0xAD},
+    {0xB1, 0xDD}, {0xDF, 0xE5}, {0xE7, 0xF3}, {0xF6, 0xF8}, {0xFA, 0xFE},
+}};
+// clang-format on
+
 bool inFamily(std::string_view term, std::string_view family) {
   if (term.substr(0, family.size()) != family) return false;
   return term.size() == family.size() || term[family.size()] == '-';
@@ -151,6 +166,13 @@ std::optional<char> lineDrawingKey(std::uint8_t cp437) {
     if (glyph.cp437 == cp437) return glyph.key;
   }
   return std::nullopt;
+}
+
+bool ambiguousWidth(std::uint8_t cp437) {
+  for (const ByteRange& range : kAmbiguousWidth) {
+    if (cp437 >= range.from && cp437 <= range.to) return true;
+  }
+  return false;
 }
 
 std::optional<char> lineDrawingCharacter(std::string_view acsc, char vt100Key) {

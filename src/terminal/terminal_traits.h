@@ -27,6 +27,9 @@ std::optional<char> lineDrawingCharacter(std::string_view acsc, char vt100Key);
 // The set has single lines only, so a double or mixed piece is drawn with the
 // single piece of its shape.
 std::optional<char> lineDrawingKey(std::uint8_t cp437);
+// Whether the code page 437 byte's glyph is of East Asian ambiguous width:
+// drawn in two cells by terminals set up for Chinese, Japanese or Korean.
+bool ambiguousWidth(std::uint8_t cp437);
 
 // The key strings to decode for a terminal, beyond the common forms: those its
 // terminfo entry lists (capability gives a capability's string, empty when

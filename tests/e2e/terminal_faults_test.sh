@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Faults of the terminal under the whole calculator, in a private tmux server.
 # Usage: terminal_faults_test.sh CHECK PROGRAM, CHECK one of hangup signals
-#   ending_signals stop stopped_ended resize_entry resize_table resize_pause short dumb
+#   ending_signals stop stop_storm stopped_ended resize_entry resize_table resize_pause short dumb
 #   noterm print_limit print_links print_stalled
 # PROGRAM is terminal_program: the calculator under a watcher that writes its
 # pid, then its exit status and processor seconds, to a report file.
@@ -160,14 +160,15 @@ signals)
   ;;
 ending_signals)
   # Signals nobody catches by habit, at an entry: each ends the program by
-  # itself (128 + the signal) and the terminal is as it was.
+  # itself (128 + the signal) and the terminal is as it was. 32 and 33 have no
+  # name: the C library keeps them for itself.
   start_shell
-  for sig in USR1 USR2 ALRM PIPE XFSZ VTALRM PROF IO PWR STKFLT RTMIN RTMAX XCPU TRAP SYS; do
+  for sig in USR1 USR2 ALRM PIPE XFSZ VTALRM PROF IO PWR STKFLT RTMIN RTMAX XCPU TRAP SYS 32 33; do
     start_program
     wait_for "Identifier...........[Typical Firearm]" || continue
     tm send-keys -t t Te && wait_for "]  Te"
     kill "-$sig" "$pid"
-    want=$((128 + $(kill -l "$sig")))
+    if [[ $sig == [0-9]* ]]; then want=$((128 + sig)); else want=$((128 + $(kill -l "$sig"))); fi
     wait_for "rc=$want" || echo "  ($sig)"
     expect_given_back "$sig"
   done
@@ -232,6 +233,33 @@ stop)
     expect_given_back "$how"
     tm kill-session -t t
   done
+  ;;
+stop_storm)
+  # 1000 stop and continue pairs at an entry, the continue 0 to 1 ms after the
+  # stop, while keys are typed: the program ends up running, not stopped, and
+  # the entry has every key. Without the shell's job control, which would
+  # take the terminal at each stop that is really taken.
+  start_shell
+  start_command "set +m; $program $work/report"
+  wait_for "Identifier...........[Typical Firearm]"
+  "$(dirname "$program")/signal_storm" "$pid" 1000 &
+  storm_pid=$!
+  typed=StormKeys1
+  for ((i = 0; i < ${#typed}; ++i)); do
+    tm send-keys -t t -l "${typed:i:1}"
+    sleep 0.1
+  done
+  wait "$storm_pid" || fail "the storm left the program stopped, or could not signal it"
+  sleep 0.5
+  state=$(awk '{ print $3 }' "/proc/$pid/stat")
+  [[ $state != T ]] || { fail "left stopped after the storm"; kill -CONT "$pid"; }
+  wait_for "]  $typed" || echo "  (keys typed during the storm)"
+  tm send-keys -t t C-c
+  if wait_report storm; then
+    [[ $status == 0 ]] || fail "status $status after Ctrl-C, not 0"
+  fi
+  wait_for "rc=0"
+  expect_given_back storm
   ;;
 stopped_ended)
   # A stopped job that the shell's kill ends (the signal, then a continue),

@@ -135,6 +135,9 @@ settings | signals)
     # a job that a signal killed, which would hide a missing restore.
     tm send-keys -t "$target" "clear; sh -c '$probe; echo rc=\$?; stty -g | cmp -s - $work/before && echo SETTINGS-KEPT-\$((6*7)) || echo SETTINGS-CHANGED'" Enter
     wait_for "Terminal probe ready"
+    # Keypad transmit while it runs: some terminals send their keys' terminfo strings only then.
+    [[ $(tm display -p -t "$target" '#{keypad_cursor_flag} #{keypad_flag}') == "1 1" ]] ||
+      fail "$how: keypad transmit is not on"
     tm send-keys -t "$target" i i  # the cursor is shown as a block: its shape must come back too
     wait_for "Key 2: ch=105"
     if [[ $check == settings ]]; then
@@ -144,8 +147,8 @@ settings | signals)
     fi
     wait_for -x "rc=$status" || echo "  (way out: $how)"
     wait_for "SETTINGS-KEPT-42" || echo "  (way out: $how)"
-    [[ $(tm display -p -t "$target" '#{alternate_on} #{cursor_flag}') == "0 1" ]] ||
-      fail "$how: alternate screen or hidden cursor left behind"
+    [[ $(tm display -p -t "$target" '#{alternate_on} #{cursor_flag} #{keypad_cursor_flag} #{keypad_flag}') == "0 1 0 0" ]] ||
+      fail "$how: alternate screen, hidden cursor or keypad transmit left behind"
   done
   if [[ $check == settings ]]; then
     tm send-keys -t "$target" "clear; $probe 2>$work/err; cat $work/err" Enter
@@ -169,22 +172,29 @@ settings | signals)
   fi
   ;;
 cursor)
-  # TERM=xterm has no Ss in its terminfo, yet xterm sets the cursor's shape
-  # with DECSCUSR; the bytes the probe sends are recorded by script(1).
+  # The bytes the probe sends are recorded by script(1). tmux does not answer
+  # the question for the shape, so the entry's Se puts it back; rxvt's entry
+  # has no Se, and its shape 0 is a blinking block: no shape is ever sent.
   command -v script >/dev/null || { echo "script is not installed: skipped"; exit 77; }
-  for term in xterm tmux-256color; do
+  for term in xterm tmux-256color rxvt-unicode-256color; do
     start_shell "$term" C.UTF-8
     rm -f "$work/typescript"
     tm send-keys -t "$target" "clear; script -q -c $probe $work/typescript; echo \"rc=\$?\"" Enter
     wait_for "Terminal probe ready"
-    tm send-keys -t "$target" i i
+    # One at a time: a screen presented while the next key waits is not drawn.
+    tm send-keys -t "$target" i
+    wait_for "Key 1: ch=105"
+    tm send-keys -t "$target" i
     wait_for "Key 2: ch=105"
     tm send-keys -t "$target" q
     wait_for -x "rc=0"
     shapes=$(grep -ao $'\e\[[0-9] q' "$work/typescript" | sed 's/\x1b/E/g' | tr '\n' ,)
-    # The underline and block of the entries, then the user's own cursor (0), not Se's steady block.
-    [[ $shapes == *"E[3 q,"*"E[1 q,"* && $shapes == *"E[0 q," && $shapes != *"E[2 q"* ]] ||
-      fail "$term: cursor shapes sent: $shapes"
+    # The underline and block of the entries, then Se's steady block.
+    case $term in
+      rxvt*) want="" ;;
+      *) want="E[3 q,E[1 q,E[2 q," ;;
+    esac
+    [[ $shapes == "$want" ]] || fail "$term: cursor shapes sent: $shapes, not $want"
   done
   ;;
 *)

@@ -22,6 +22,8 @@
 
 #include "cp437.h"
 #include "scratch_files.h"
+#include "support/loopback.h"
+#include "support/page_ink.h"
 #include "support/private_spooler.h"
 
 namespace zanto {

@@ -7,7 +7,11 @@
 #include "printer_setup.h"
 
 #include "scratch_files.h"
+#include "support/driverless_printer.h"
+#include "support/loopback.h"
+#include "support/page_ink.h"
 #include "support/private_spooler.h"
+#include "support/stalling_proxy.h"
 
 #include <algorithm>
 #include <chrono>
@@ -378,9 +382,15 @@ TEST_F(Spooler, DriverlessQueuesKeepEveryLineOfTheTableOnOneLine) {
 // directory of the test's there, which sends the files to the test.
 TEST(PdfWriterQueue, EveryLineOfTheTableIsOneLineOnItsPdf) {
   const std::string cupsd = PrivateSpooler::findCupsd();
-  if (cupsd.empty() || ::access(kPdfWriterBackend, X_OK) != 0 ||
+  if (cupsd.empty() || ::access(kPdfWriterBackend, F_OK) != 0 ||
       ::access(kPdfWriterDriver, R_OK) != 0 || ::access("/usr/bin/unshare", X_OK) != 0)
     GTEST_SKIP() << "cupsd or the PDF writer (printer-driver-cups-pdf) not installed";
+  // Installed is not enough: its backend is mode 0700 root, so only a
+  // server run by root may start it, and the stand-in /etc/cups needs a
+  // mount namespace, which only root may make.
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "the PDF writer's backend " << kPdfWriterBackend
+                 << " is mode 0700 root: this test runs only as root";
   const ScratchDir scratch;
   const std::string etc = scratch.file("etc-cups"), out = scratch.file("pdf");
   std::filesystem::create_directories(etc);

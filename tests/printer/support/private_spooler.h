@@ -1,49 +1,17 @@
 // A print spooler of the tests' own: a cupsd on a loopback port whose queues
 // print to sockets the test listens on, so what a printer would receive can
-// be read back.
+// be read back. Nothing of the machine's own print server is used or
+// changed: the server's configuration, spool and logs live in a scratch
+// directory.
 #pragma once
 
-#include <chrono>
-#include <condition_variable>
-#include <map>
-#include <mutex>
-#include <optional>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include <sys/types.h>
 
 #include "scratch_files.h"
 
 namespace zanto {
-
-int listenOnLoopback(int backlog);
-int portOf(int fd);
-int freeLoopbackPort();
-
-// The printer at the far end of a queue: keeps what each connection sent.
-class Listener {
- public:
-  Listener();
-  ~Listener();
-  Listener(const Listener&) = delete;
-  Listener& operator=(const Listener&) = delete;
-
-  int port() const { return portOf(fd_); }
-  std::optional<std::string> nextJob(std::chrono::seconds wait = std::chrono::seconds(5));
-
- private:
-  void run();
-
-  int fd_;
-  bool stop_ = false;
-  std::mutex mutex_;
-  std::condition_variable arrived_;
-  std::vector<std::string> jobs_;
-  std::size_t taken_ = 0;
-  std::thread thread_;
-};
 
 // The driver queues are made from Debian's own drivers: the Generic PDF
 // Printer, Generic Text-Only and generic PWG raster drivers of cups-filters,
@@ -94,7 +62,8 @@ class PrivateSpooler {
   int lastJobId() const;
   std::string jobAttribute(int jobId, const char* name) const;
   int jobState(int jobId) const;
-  // cupsdisable, cupsreject and their opposites, run against this server.
+  // cupsdisable, cupsreject, their opposites and cancel, run against this
+  // server; the tool may carry options ("cancel -a"). -1 when not installed.
   int admin(const char* tool, const char* queue) const;
   // The document of the last job the server took, as it was submitted.
   std::string lastKeptDocument() const;
@@ -102,94 +71,14 @@ class PrivateSpooler {
 
  private:
   void writeConfiguration(int rawPort);
+  // lpadmin against this server with the arguments given; true when it
+  // made the queue.
+  bool lpadmin(const std::string& arguments) const;
 
   ScratchDir scratch_;
   std::string dir_;
   int port_ = 0;
   pid_t pid_ = -1;
 };
-
-// A driverless printer of the tests' own: CUPS's IPP Everywhere printer
-// (ippeveprinter, of cups-ipp-utils) on a loopback port, not advertised,
-// keeping every document it receives. Without a PPD it is a raster printer
-// (PWG raster only) with its own sheet, Letter with quarter-inch margins; with
-// one it has the PPD's sheet, margins and formats, PDF among them.
-class DriverlessPrinter {
- public:
-  explicit DriverlessPrinter(const std::string& ppd = "");
-  ~DriverlessPrinter();
-  DriverlessPrinter(const DriverlessPrinter&) = delete;
-  DriverlessPrinter& operator=(const DriverlessPrinter&) = delete;
-
-  static bool installed();
-  bool waitUntilAnswering() const;
-  std::string uri() const { return "ipp://127.0.0.1:" + std::to_string(port_) + "/ipp/print"; }
-  // The next document it kept, once it is whole.
-  std::optional<std::string> nextDocument(std::chrono::seconds wait);
-  std::string log() const { return fileContents(scratch_.file("printer.log")); }
-
- private:
-  ScratchDir scratch_;
-  int port_;
-  pid_t busPid_ = -1;
-  pid_t pid_ = -1;
-  std::vector<std::string> taken_;
-};
-
-// The next file under the directory not among those taken, once it has
-// stopped growing; it is added to those taken.
-std::optional<std::string> nextWholeFile(const std::string& dir, std::vector<std::string>& taken,
-                                         std::chrono::seconds wait);
-
-// A loopback proxy in front of the server. On every connection it passes the
-// client's requests and their answers up to Create-Job, then passes nothing
-// more: a server that stops answering after it made the job. Every new
-// connection is passed in the same way, so a Cancel-Job on one gets through.
-class StallingProxy {
- public:
-  explicit StallingProxy(int serverPort);
-  ~StallingProxy();
-  StallingProxy(const StallingProxy&) = delete;
-  StallingProxy& operator=(const StallingProxy&) = delete;
-
-  std::string server() const { return "localhost:" + std::to_string(portOf(fd_)); }
-  // The IPP operation codes of the requests passed on, in order.
-  std::vector<int> operations();
-
- private:
-  void run();
-  void pass(int client);
-
-  int serverPort_;
-  int fd_;
-  bool stop_ = false;
-  std::mutex mutex_;
-  std::vector<int> operations_;
-  std::vector<std::thread> connections_;
-  std::thread thread_;
-};
-
-// Where the first page has ink, rendered without reading any text: the count
-// of text lines on it and the box around all ink, in points from each edge.
-// lines is -1 when the page could not be rendered.
-struct PageInk {
-  int lines = -1;
-  int width = 0, height = 0;
-  int left = 0, right = 0, top = 0, bottom = 0;  // the ink's box, dots from each edge
-};
-PageInk pdfFirstPageInk(const std::string& pdf);
-PageInk postScriptFirstPageInk(const std::string& ps);
-// A PWG raster (a driverless printer's page) read at its own resolution.
-PageInk pwgRasterFirstPageInk(const std::string& raster);
-// The first page as a PNG file, to be looked at.
-bool pdfFirstPageToPng(const std::string& pdf, const std::string& pngPath);
-
-// The pages of a PDF and its text laid out as on the page, read with
-// poppler's tools; -1 and empty when they are not installed or the document
-// is no PDF.
-int pdfPageCount(const std::string& pdf);
-std::string pdfText(const std::string& pdf);
-// The pages of a document structured by the PostScript conventions.
-int postScriptPageCount(const std::string& ps);
 
 }  // namespace zanto
