@@ -383,13 +383,11 @@ void KeyDecoder::decode(Duration now) {
   std::size_t used = 0;
   while (used < pending_.size()) {
     if (dropping_ == Dropping::parameters) {
-      const auto c = static_cast<unsigned char>(pending_[used]);
-      if (isParameterByte(c)) {
+      while (used < pending_.size() && isParameterByte(static_cast<unsigned char>(pending_[used])))
         ++used;
-        continue;
-      }
+      if (used == pending_.size()) break;
       dropping_ = Dropping::nothing;
-      if (isFinalByte(c)) {
+      if (isFinalByte(static_cast<unsigned char>(pending_[used]))) {
         ++used;
         continue;
       }
