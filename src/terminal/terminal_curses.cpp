@@ -204,6 +204,8 @@ struct TerminalSession::State : TerminalKeys::Input {
 void TerminalSession::State::takeOver() {
   if (::isatty(STDIN_FILENO) == 0) throw TerminalUnavailable("standard input is not a terminal");
   if (::isatty(STDOUT_FILENO) == 0) throw TerminalUnavailable("standard output is not a terminal");
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') throw TerminalUnavailable("TERM is not set");
   waitForForeground();
   if (::tcgetattr(STDIN_FILENO, &original) != 0)
     throw TerminalUnavailable("cannot read the terminal settings");
@@ -219,11 +221,8 @@ void TerminalSession::State::takeOver() {
   std::setlocale(LC_CTYPE, "");
   undo.add([previousLocale] { std::setlocale(LC_CTYPE, previousLocale.c_str()); });
   utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  decoder = KeyDecoder(utf8);
 
-  const char* term = std::getenv("TERM");
-  const std::string unusable =
-      std::string("cannot use the terminal type '") + (term ? term : "") + "'";
+  const std::string unusable = std::string("cannot use the terminal type '") + term + "'";
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) throw TerminalUnavailable(unusable);
   // Left for last: once curses has given the terminal back, what the program
@@ -245,6 +244,9 @@ void TerminalSession::State::takeOver() {
     takeTerminalAnswers();  // the kept screen's glyphs, the shape to put back
     lastScreen = composeLastScreen();
   });
+  // Key strings: the terminal's own, once curses has loaded its entry.
+  decoder =
+      KeyDecoder(utf8, terminalKeyStrings(term, [](const char* name) { return capability(name); }));
   shapes = CursorShapes::find();
   setRawInput();
   // Asked now, taken after the first draw: the start does not wait for the

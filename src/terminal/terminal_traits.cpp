@@ -56,6 +56,77 @@ bool inFamily(std::string_view term, std::string_view family) {
   return term.size() == family.size() || term[family.size()] == '-';
 }
 
+struct KeyCapability {
+  const char* name;
+  NamedKey key;
+};
+constexpr KeyModifiers kPlain{}, kShift{true, false, false};
+
+// The terminfo keys the program reads, unmodified.
+// clang-format off
+constexpr std::array<KeyCapability, 22> kPlainKeyCapabilities = {{
+    {"kcuu1", NamedKey::up}, {"kcud1", NamedKey::down}, {"kcub1", NamedKey::left},
+    {"kcuf1", NamedKey::right}, {"khome", NamedKey::home}, {"kend", NamedKey::end},
+    {"kpp", NamedKey::pageUp}, {"knp", NamedKey::pageDown}, {"kich1", NamedKey::insert},
+    {"kdch1", NamedKey::del}, {"kf1", NamedKey::f1}, {"kf2", NamedKey::f2}, {"kf3", NamedKey::f3},
+    {"kf4", NamedKey::f4}, {"kf5", NamedKey::f5}, {"kf6", NamedKey::f6}, {"kf7", NamedKey::f7},
+    {"kf8", NamedKey::f8}, {"kf9", NamedKey::f9}, {"kf10", NamedKey::f10},
+    {"kf11", NamedKey::f11}, {"kf12", NamedKey::f12},
+}};
+// The extended names of the modified cursor and editing keys: the name alone
+// is Shift, and a digit after it the modifier in xterm's numbering.
+constexpr std::array<KeyCapability, 10> kModifiedKeyCapabilities = {{
+    {"kUP", NamedKey::up}, {"kDN", NamedKey::down}, {"kLFT", NamedKey::left},
+    {"kRIT", NamedKey::right}, {"kHOM", NamedKey::home}, {"kEND", NamedKey::end},
+    {"kPRV", NamedKey::pageUp}, {"kNXT", NamedKey::pageDown}, {"kIC", NamedKey::insert},
+    {"kDC", NamedKey::del},
+}};
+// clang-format on
+struct ModifierSuffix {
+  const char* suffix;
+  KeyModifiers modifiers;  // shift, alt, ctrl
+};
+constexpr std::array<ModifierSuffix, 6> kModifierSuffixes = {{
+    {"", kShift},
+    {"3", {false, true, false}},
+    {"4", {true, true, false}},
+    {"5", {false, false, true}},
+    {"6", {true, false, true}},
+    {"7", {false, true, true}},
+}};
+
+// What st sends without keypad transmit mode, which its terminfo entry leaves
+// out (its entry lists the transmit forms). Its Ctrl-Del there, ESC [ M, is
+// left to the mouse report it also begins.
+struct FamilyKeyString {
+  const char* bytes;
+  std::optional<NamedKey> key;  // none: dropped
+  KeyModifiers modifiers;
+};
+// clang-format off
+constexpr std::array<FamilyKeyString, 8> kStLocalKeys = {{
+    {"\x1b[P", NamedKey::del, kPlain}, {"\x1b[4h", NamedKey::insert, kPlain},
+    {"\x1b[J", NamedKey::end, {false, false, true}}, {"\x1b[L", NamedKey::insert, {false, false, true}},
+    {"\x1b[2K", NamedKey::del, kShift}, {"\x1b[4l", NamedKey::insert, kShift},
+    {"\x1b[K", NamedKey::end, kShift}, {"\x1b[2J", NamedKey::home, kShift},
+}};
+// clang-format on
+
+// With keypad transmit on, rxvt and mlterm send the keypad's SS3 codes, and
+// st those of its arrows, only while Num Lock is off (with it on, the digits
+// themselves): they are the keypad's cursor and editing keys, as xterm sends
+// them there, and its middle key, which xterm's common forms drop.
+// clang-format off
+constexpr std::array<FamilyKeyString, 11> kKeypadNavigationKeys = {{
+    {"\x1bOw", NamedKey::home, kPlain}, {"\x1bOx", NamedKey::up, kPlain},
+    {"\x1bOy", NamedKey::pageUp, kPlain}, {"\x1bOt", NamedKey::left, kPlain},
+    {"\x1bOv", NamedKey::right, kPlain}, {"\x1bOq", NamedKey::end, kPlain},
+    {"\x1bOr", NamedKey::down, kPlain}, {"\x1bOs", NamedKey::pageDown, kPlain},
+    {"\x1bOp", NamedKey::insert, kPlain}, {"\x1bOn", NamedKey::del, kPlain},
+    {"\x1bOu", std::nullopt, kPlain},
+}};
+// clang-format on
+
 }  // namespace
 
 bool understandsDecscusr(std::string_view term, bool insideTmux) {
@@ -63,6 +134,31 @@ bool understandsDecscusr(std::string_view term, bool insideTmux) {
     if (inFamily(term, family)) return true;
   }
   return insideTmux && inFamily(term, "screen");
+}
+
+std::vector<KeyString> terminalKeyStrings(
+    std::string_view term, const std::function<std::string(const char*)>& capability) {
+  std::vector<KeyString> strings;
+  const auto add = [&](std::string bytes, std::optional<NamedKey> key, KeyModifiers modifiers) {
+    // Only sequences: a single byte (Backspace's ^? or ^H) is a key already,
+    // and ESC [ or ESC O alone would cut every sequence short.
+    if (bytes.size() < 2 || bytes[0] != '\x1b' || bytes == "\x1b[" || bytes == "\x1bO") return;
+    if (bytes.size() >= kLongestSequence) return;
+    strings.push_back({std::move(bytes), key, modifiers});
+  };
+  for (const KeyCapability& c : kPlainKeyCapabilities) add(capability(c.name), c.key, kPlain);
+  for (const KeyCapability& c : kModifiedKeyCapabilities) {
+    for (const ModifierSuffix& m : kModifierSuffixes)
+      add(capability((std::string(c.name) + m.suffix).c_str()), c.key, m.modifiers);
+  }
+  const bool st = inFamily(term, "st") || inFamily(term, "stterm");
+  if (st) {
+    for (const FamilyKeyString& k : kStLocalKeys) add(k.bytes, k.key, k.modifiers);
+  }
+  if (st || inFamily(term, "rxvt") || inFamily(term, "mlterm")) {
+    for (const FamilyKeyString& k : kKeypadNavigationKeys) add(k.bytes, k.key, k.modifiers);
+  }
+  return strings;
 }
 
 std::optional<char> lineDrawingKey(std::uint8_t cp437) {

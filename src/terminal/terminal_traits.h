@@ -2,8 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "key_decoder.h"
 
 namespace zanto {
 
@@ -25,5 +30,11 @@ std::optional<char> lineDrawingKey(std::uint8_t cp437);
 // Whether the code page 437 byte's glyph is of East Asian ambiguous width:
 // drawn in two cells by terminals set up for Chinese, Japanese or Korean.
 bool ambiguousWidth(std::uint8_t cp437);
+
+// The key strings to decode for a terminal, beyond the common forms: those its
+// terminfo entry lists (capability gives a capability's string, empty when
+// the entry lacks it) and those its family sends without listing them.
+std::vector<KeyString> terminalKeyStrings(
+    std::string_view term, const std::function<std::string(const char*)>& capability);
 
 }  // namespace zanto

@@ -2,7 +2,7 @@
 # Faults of the terminal under the whole calculator, in a private tmux server.
 # Usage: terminal_faults_test.sh CHECK PROGRAM, CHECK one of hangup signals
 #   ending_signals stop stop_storm stopped_ended resize_entry resize_table resize_pause short dumb
-#   print_limit print_links print_stalled
+#   noterm print_limit print_links print_stalled
 # PROGRAM is terminal_program: the calculator under a watcher that writes its
 # pid, then its exit status and processor seconds, to a report file.
 set -u
@@ -493,6 +493,14 @@ dumb)
   wait_for "zanto-lite: cannot use the terminal type 'dumb'"
   wait_for "rc=1"
   expect_given_back "dumb"
+  ;;
+noterm)
+  # Without TERM the refusal says so, and the terminal is left alone.
+  start_shell
+  tm send-keys -t t "clear; env -u TERM $program; echo \"rc=\$?\"" Enter
+  wait_for "zanto-lite: TERM is not set"
+  wait_for "rc=1"
+  expect_given_back "noterm"
   ;;
 *)
   echo "unknown check $check"

@@ -73,6 +73,9 @@ const SequenceCase kSequences[] = {
     {"CtrlLeftRxvt", "\x1bOd", extendedKey(scan::ctrlLeft)},
     {"CtrlShiftLeft", "\x1b[1;6D", extendedKey(scan::ctrlLeft)},
     {"ShiftLeftIsLeft", "\x1b[1;2D", extendedKey(scan::left)},
+    // Older forms: the modifier alone, in CSI or SS3.
+    {"CtrlLeftModifierOnly", "\x1b[5D", extendedKey(scan::ctrlLeft)},
+    {"CtrlEndSs3Modifier", "\x1bO5F", extendedKey(scan::ctrlEnd)},
     {"AltLeft", "\x1b[1;3D", extendedKey(0x9B)},
     {"CtrlUp", "\x1b[1;5A", extendedKey(0x8D)},
     // Function keys: SS3 P-S, CSI n~, the Linux console's [[A-E, with modifiers.
@@ -140,6 +143,61 @@ const SwallowCase kSwallowed[] = {
      {charKey('x')}},  // the euro sign
     {"CutUtf8", "\xc3x", {charKey('x')}},
     {"TwoKeys", "\x1b[A\x1b[15~", {extendedKey(scan::up), extendedKey(scan::f5)}},
+    // Reports and strings a terminal sends, dropped whole, whatever they hold.
+    {"X10Mouse", "\x1b[M !!a", {charKey('a')}},
+    {"X10MouseHighBytes",
+     "\x1b[M\xff\x1b\x7f"
+     "a",
+     {charKey('a')}},
+    {"SgrMousePress", "\x1b[<0;120;45Ma", {charKey('a')}},
+    {"SgrMouseRelease", "\x1b[<0;1;1ma", {charKey('a')}},
+    {"FocusOut", "\x1b[Oa", {charKey('a')}},
+    {"LateCursorReport", "\x1b[12;40Ra", {charKey('a')}},
+    {"ModeReport", "\x1b[?2026;2$ya", {charKey('a')}},
+    {"OscBel", "\x1b]0;title\aa", {charKey('a')}},
+    {"OscSt", "\x1b]11;rgb:0000/0000/0000\x1b\\a", {charKey('a')}},
+    {"Dcs", "\x1bP1$r2 q\x1b\\a", {charKey('a')}},
+    {"Apc", "\x1b_Gi=1;OK\x1b\\a", {charKey('a')}},
+    {"Pm", "\x1b^private\x1b\\a", {charKey('a')}},
+    {"Sos", "\x1bXstring\aa", {charKey('a')}},
+    {"StringHoldingKeys", "\x1b]2;\x03q\r\xc3\xa9\aa", {charKey('a')}},
+    // Any other Esc ends a string and is what it begins.
+    {"StringEndedByAKey", "\x1b]0;ti\x1b[Da", {extendedKey(scan::left), charKey('a')}},
+    // Alt with an unknown key or a report: dropped with its Esc.
+    {"AltUnknownTilde", "\x1b\x1b[99~a", {charKey('a')}},
+    // UTF-8 that is no character: overlong, surrogate halves, beyond Unicode.
+    {"OverlongQ",
+     "\xe0\x81\x91"
+     "a",
+     {charKey('a')}},  // would be Q (Quit)
+    {"OverlongDigit",
+     "\xe0\x80\xb1"
+     "a",
+     {charKey('a')}},
+    {"OverlongTwoBytes",
+     "\xc0\xb1"
+     "a",
+     {charKey('a')}},
+    {"OverlongFourBytes",
+     "\xf0\x80\x80\xb1"
+     "a",
+     {charKey('a')}},
+    {"Surrogate",
+     "\xed\xa0\x80"
+     "a",
+     {charKey('a')}},
+    {"BeyondUnicode",
+     "\xf4\x90\x80\x80"
+     "a",
+     {charKey('a')}},
+    {"LeadBeyondF4",
+     "\xf5\x80\x80\x80"
+     "a",
+     {charKey('a')}},
+    {"LargestThreeBytes",
+     "\xef\xbf\xbd"
+     "a",
+     {charKey('a')}},  // no glyph: dropped
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, SwallowTest, testing::ValuesIn(kSwallowed),
@@ -163,6 +221,14 @@ const SwallowCase kEscThenKeys[] = {
      {charKey(kEscape), charKey('2'), charKey('8'), charKey('0'), charKey('0')}},
     {"AfterLetters", "ab\x1bx", {charKey('a'), charKey('b'), charKey(kEscape), charKey('x')}},
     {"Esc", "\x1b\x1b", {charKey(kEscape), charKey(kEscape)}},
+    {"ThreeEscAndLeft",
+     "\x1b\x1b\x1b[D",
+     {charKey(kEscape), extendedKey(0x9B)}},  // the last Esc is Alt
+    {"AltKeypad", "\x1b\x1bOw", {charKey(kEscape), charKey('7')}},
+    {"AltShiftTab", "\x1b\x1b[Z", {charKey(kEscape), extendedKey(0x0F)}},
+    // A string's start typed as Alt with a key: Esc and the key.
+    {"AltShiftP", "\x1bP", {charKey(kEscape), charKey('P')}},
+    {"AltRightBracket", "\x1b]", {charKey(kEscape), charKey(']')}},
     {"CtrlC", "\x1b\x03", {charKey(kEscape), charKey(kCtrlC)}},
     {"Backspace", "\x1b\x7f", {charKey(kEscape), charKey(kBackspace)}},
     {"Enter", "\x1b\r", {charKey(kEscape), charKey(kEnter)}},
@@ -267,6 +333,70 @@ TEST(KeyDecoderTest, AnUnfinishedSequenceLongerThanAnyKeyIsGivenUpAtOnce) {
   EXPECT_NE(shorter.decideAt(), std::nullopt);
   shorter.feed("~x", milliseconds(1));
   EXPECT_EQ(shorter.take(milliseconds(1)), charKey('x'));  // the sequence names no key: dropped
+}
+
+// Everything read from feeds at the given times, taken a second after the last.
+std::vector<Key> keysOfFeeds(const std::vector<std::pair<std::string, milliseconds>>& feeds) {
+  KeyDecoder decoder(true);
+  std::vector<Key> keys;
+  for (const auto& [bytes, at] : feeds) {
+    decoder.feed(bytes, at);
+    while (auto key = decoder.take(at)) keys.push_back(*key);
+  }
+  while (auto key = decoder.take(feeds.back().second + milliseconds(1000))) keys.push_back(*key);
+  return keys;
+}
+
+const std::vector<Key> k123ABC = {charKey('1'), charKey('2'), charKey('3'),
+                                  charKey('A'), charKey('B'), charKey('C')};
+
+TEST(KeyDecoderTest, AnUnfinishedSequenceOfAnyLengthEndsAtTheTimeout) {
+  // Just under the bound its bytes are typed at the time-out; at it and
+  // beyond it is dropped. Either way the keys after the pause are all typed.
+  for (const std::size_t ones :
+       {kLongestSequence - 3, kLongestSequence - 2, std::size_t{39}, std::size_t{5000}}) {
+    const auto keys = keysOfFeeds(
+        {{"\x1b[" + std::string(ones, '1'), milliseconds(0)}, {"123ABC", milliseconds(5000)}});
+    ASSERT_GE(keys.size(), k123ABC.size()) << ones;
+    EXPECT_EQ(std::vector<Key>(keys.end() - 6, keys.end()), k123ABC) << ones << " ones";
+    if (ones + 2 >= kLongestSequence) {
+      EXPECT_EQ(keys.size(), k123ABC.size()) << ones;
+    }
+  }
+}
+
+TEST(KeyDecoderTest, AStringOrReportCutShortEndsAtItsTimeout) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, milliseconds>> feeds;
+    std::vector<Key> keys;
+  };
+  const Case cases[] = {
+      {"UnterminatedOsc",
+       {{"\x1b]0;title", milliseconds(0)}, {"123ABC", milliseconds(1000)}},
+       k123ABC},
+      {"OscEndingInEsc",
+       {{"\x1b]0;title\x1b", milliseconds(0)}, {"123ABC", milliseconds(1000)}},
+       k123ABC},
+      {"X10Cut",
+       {{"\x1b[M ", milliseconds(0)}, {"123ABC", kEscTimeout + milliseconds(1)}},
+       k123ABC},
+      // Within the time-out what follows still belongs to them.
+      {"OscInThreeReads",
+       {{"\x1b]0;ti", milliseconds(0)},
+        {"tle\x1b", milliseconds(100)},
+        {"\\123ABC", milliseconds(200)}},
+       k123ABC},
+      {"X10InTwoReads", {{"\x1b[M", milliseconds(0)}, {" !!123ABC", milliseconds(10)}}, k123ABC},
+      // Alt with P typed, and the next keys after a human pause: no string.
+      {"AltShiftPThenKeys",
+       {{"\x1bP", milliseconds(0)}, {"123", milliseconds(100)}},
+       {charKey(kEscape), charKey('P'), charKey('1'), charKey('2'), charKey('3')}},
+      {"AltLeftInTwoReads",
+       {{"\x1b\x1b", milliseconds(0)}, {"[D", milliseconds(10)}},
+       {extendedKey(0x9B)}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(keysOfFeeds(c.feeds), c.keys) << c.name;
 }
 
 TEST(KeyDecoderTest, Utf8SplitAcrossReadsIsOneCharacter) {
