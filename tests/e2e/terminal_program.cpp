@@ -24,6 +24,7 @@
 #include "console.h"
 #include "printer_setup.h"
 #include "program.h"
+#include "reserved_signals.h"
 #include "terminal.h"
 
 namespace {
@@ -74,6 +75,9 @@ int main(int argc, char** argv) {
       ::close(slave);
       ::close(master);
     }
+    // The signals a user's shell leaves at their defaults, whatever the test
+    // runner handed down.
+    zanto::resetReservedSignals();
     if (blockHup) {
       sigset_t hup;
       sigemptyset(&hup);

@@ -1,8 +1,9 @@
 #include "terminal_restore.h"
 
+#include "reserved_signals.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,30 +74,15 @@ TEST(TerminalSignals, StopWithoutAContinueIsTaken) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-// The kernel's handler of a signal: not the default once the C library has
-// put its own on 32 or 33, as it does when this process has started threads.
-bool hasDefaultAction(int sig) {
-  struct {
-    void (*handler)(int);
-    unsigned long flags;
-    void (*restorer)();
-    unsigned long mask[8 / sizeof(unsigned long)];
-  } action{};
-  return ::syscall(SYS_rt_sigaction, sig, nullptr, &action, sizeof action.mask) == 0 &&
-         action.handler == SIG_DFL;
-}
-
-constexpr int kLibraryOwnsIt = 3;
-
 // Caught as the end of the session, then the process ends by the signal
 // itself; 32 and 33 are the C library's own, which it refuses to set.
 TEST(TerminalSignals, SignalsThatEndTheProcessAreCaughtThenEndIt) {
   for (const int sig : {SIGHUP, SIGTERM, SIGUSR2, SIGSTKFLT, SIGPWR, 32, 33, SIGRTMIN, SIGRTMAX}) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-      // Another test in this process started threads: the library's handler
-      // is left alone, as the program leaves it.
-      if (!hasDefaultAction(sig)) ::_exit(kLibraryOwnsIt);
+      // As from a user's shell: not ignored by the parent, and without the
+      // handler the C library puts there once another test started threads.
+      resetReservedSignals();
       int caught = 0;
       {
         UndoSteps undo;
@@ -110,7 +96,6 @@ TEST(TerminalSignals, SignalsThatEndTheProcessAreCaughtThenEndIt) {
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == kLibraryOwnsIt) continue;
     ASSERT_TRUE(WIFSIGNALED(status)) << "signal " << sig << ": exit status " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), sig);
   }
