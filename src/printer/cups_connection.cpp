@@ -89,7 +89,9 @@ cups_dest_t* namedDestination(const CupsLibrary& lib, http_t* http, const char* 
                               const char* instance) {
   // The server as the library names it, with its port unless it is a socket.
   std::string server = lib.server();
-  if (!server.starts_with('/')) server += ":" + std::to_string(lib.port());
+  // Appended a piece at a time: g++ 12's -O2 takes ":" + a temporary for an
+  // overlapping copy (a false -Wrestrict) under the package's hardening flags.
+  if (!server.starts_with('/')) server.append(":").append(std::to_string(lib.port()));
   lib.setServer(kNowhere);
   cups_dest_t* dest = lib.getNamedDest(http, name, instance);
   lib.setServer(server.c_str());
