@@ -5,6 +5,7 @@
 #include <utility>
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 
 namespace zanto {
@@ -69,6 +70,29 @@ bool Conversation::sessionEndsBefore(Clock::time_point until) {
   }
 }
 
+DeadlineBreak::DeadlineBreak(int socket, Clock::time_point deadline) {
+  // The thread blocks every signal, so that they keep coming to the thread
+  // that waits for them.
+  sigset_t all, mask;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &mask);
+  thread_ = std::thread([this, socket, deadline] {
+    std::unique_lock lock(mutex_);
+    if (!stopped_.wait_until(lock, deadline, [this] { return stop_; }))
+      ::shutdown(socket, SHUT_RDWR);
+  });
+  ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+}
+
+DeadlineBreak::~DeadlineBreak() {
+  {
+    const std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  stopped_.notify_one();
+  thread_.join();
+}
+
 Connection::Connection(const CupsLibrary& lib, Conversation& conversation) : lib_(lib) {
   lib.setPasswordCB2(noPassword, nullptr);
   // Connected a step at a time, so that a server that never takes the
@@ -80,9 +104,14 @@ Connection::Connection(const CupsLibrary& lib, Conversation& conversation) : lib
     // Trying again after a refusal changes nothing.
     if (http_ == nullptr && Clock::now() - tried < kRefusedWithin) break;
   }
-  if (http_ != nullptr)
-    lib.setTimeout(http_, std::chrono::duration<double>(kWaitStep).count(), goOnWaiting,
-                   &conversation);
+  if (http_ == nullptr) return;
+  lib.setTimeout(http_, std::chrono::duration<double>(kWaitStep).count(), goOnWaiting,
+                 &conversation);
+  const int socket = lib.getFd(http_);
+  if (socket < 0) return;
+  deadlineBreak_.emplace(socket, conversation.deadline());
+  breakOnEnd_ = conversation.waitBreak().breakOnEnd;
+  if (breakOnEnd_ != nullptr) previousBreak_ = breakOnEnd_(socket);
 }
 
 cups_dest_t* namedDestination(const CupsLibrary& lib, http_t* http, const char* name,
@@ -97,6 +126,9 @@ cups_dest_t* namedDestination(const CupsLibrary& lib, http_t* http, const char* 
 }
 
 Connection::~Connection() {
+  // Nothing may shut the socket down once its number is free for reuse.
+  if (breakOnEnd_ != nullptr) breakOnEnd_(previousBreak_);
+  deadlineBreak_.reset();
   if (http_ != nullptr) lib_.close(http_);
 }
 

@@ -5,6 +5,10 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "cups_library.h"
 #include "wait_break.h"
@@ -40,10 +44,29 @@ class Conversation {
   bool asked_ = false;
 };
 
+// Shuts a socket down at a deadline unless stopped first. The library starts
+// its wait afresh at every byte that comes, and waits up to a second for a
+// server's go-ahead to each request without asking back: a socket shut down
+// ends any of those waits at once.
+class DeadlineBreak {
+ public:
+  DeadlineBreak(int socket, Clock::time_point deadline);
+  ~DeadlineBreak();
+  DeadlineBreak(const DeadlineBreak&) = delete;
+  DeadlineBreak& operator=(const DeadlineBreak&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable stopped_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
 class Connection {
  public:
   // Connects within the conversation's time; every later wait on the
-  // connection is bounded by it too.
+  // connection is bounded by it too, and ends at a signal that ends the
+  // session. After either, the connection is good for nothing more.
   Connection(const CupsLibrary& lib, Conversation& conversation);
   ~Connection();
   Connection(const Connection&) = delete;
@@ -55,6 +78,9 @@ class Connection {
  private:
   const CupsLibrary& lib_;
   http_t* http_ = nullptr;
+  int (*breakOnEnd_)(int) = nullptr;
+  int previousBreak_ = -1;
+  std::optional<DeadlineBreak> deadlineBreak_;
 };
 
 // The queue with its state and the options set for it (cupsGetNamedDest),

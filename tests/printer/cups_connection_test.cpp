@@ -7,6 +7,7 @@
 #ifdef ZANTO_HAVE_CUPS
 
 #include "printer_cups.h"
+#include "terminal_restore.h"
 
 #include "support/fake_ipp_server.h"
 #include "support/loopback.h"
@@ -20,7 +21,7 @@
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
-#include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace zanto {
@@ -34,6 +35,7 @@ const char* nameOf(ServerFault fault) {
     case ServerFault::silent: return "silent";
     case ServerFault::neverReads: return "never reads";
     case ServerFault::trickle: return "trickle";
+    case ServerFault::fastTrickle: return "fast trickle";
     case ServerFault::longLength: return "long Content-Length";
     case ServerFault::closeMidAnswer: return "closes mid-answer";
     case ServerFault::jobNotFound: return "job not found";
@@ -46,34 +48,31 @@ bool hasOperation(const std::vector<int>& operations, int operation) {
   return std::find(operations.begin(), operations.end(), operation) != operations.end();
 }
 
-// The session's signals as the terminal gives them: a byte on the wake pipe,
-// taken when first seen, after which the session stays ending.
+// A real SIGTERM to the process, caught by the program's own handlers: the
+// flag, the byte on the wake pipe and the spooler's socket shut down.
 class SessionSignal {
  public:
-  SessionSignal() {
-    if (::pipe(pipe_) != 0) pipe_[0] = pipe_[1] = -1;
-  }
+  SessionSignal() { terminal_signals::install(undo_); }
   ~SessionSignal() {
     if (thread_.joinable()) thread_.join();
-    ::close(pipe_[0]);
-    ::close(pipe_[1]);
+    undo_.runAll();
   }
   SessionSignal(const SessionSignal&) = delete;
   SessionSignal& operator=(const SessionSignal&) = delete;
 
-  WaitBreak waitBreak() {
-    return {pipe_[0], -1, [this] {
-              char signal = 0;
-              pollfd in{pipe_[0], POLLIN, 0};
-              if (::poll(&in, 1, 0) > 0 && ::read(pipe_[0], &signal, 1) == 1) ending_ = true;
-              return ending_;
-            }};
+  static WaitBreak waitBreak() {
+    return {terminal_signals::wakeFd(), -1,
+            [] {
+              terminal_signals::drainWake();
+              return terminal_signals::terminatingSignal() != 0;
+            },
+            terminal_signals::breakOnEnd};
   }
   void sendAfter(std::chrono::milliseconds delay) {
     thread_ = std::thread([this, delay] {
       std::this_thread::sleep_for(delay);
       sent_ = Clock::now();
-      EXPECT_EQ(::write(pipe_[1], "!", 1), 1);
+      EXPECT_EQ(::kill(::getpid(), SIGTERM), 0);
     });
   }
   Clock::time_point sent() {
@@ -82,8 +81,7 @@ class SessionSignal {
   }
 
  private:
-  int pipe_[2];
-  bool ending_ = false;
+  UndoSteps undo_;
   Clock::time_point sent_;
   std::thread thread_;
 };
@@ -148,8 +146,8 @@ class SpoolerFaults : public ::testing::Test {
 
 TEST_F(SpoolerFaults, ProbeAnswersNotReadyByItsDeadline) {
   for (const ServerFault fault :
-       {ServerFault::silent, ServerFault::neverReads, ServerFault::trickle, ServerFault::longLength,
-        ServerFault::closeMidAnswer}) {
+       {ServerFault::silent, ServerFault::neverReads, ServerFault::trickle,
+        ServerFault::fastTrickle, ServerFault::longLength, ServerFault::closeMidAnswer}) {
     SCOPED_TRACE(nameOf(fault));
     HostileServer hostile(serverPort(), fault);
     cupsSetServer(hostile.server().c_str());
@@ -176,6 +174,7 @@ TEST_F(SpoolerFaults, JobFailsByItsDeadlineAndIsCanceledWhenItsNumberCame) {
   const Case cases[] = {
       {ServerFault::silent, IPP_OP_CREATE_JOB, false},  // it never reached the server
       {ServerFault::trickle, IPP_OP_CREATE_JOB, false},
+      {ServerFault::fastTrickle, IPP_OP_CREATE_JOB, false},
       {ServerFault::longLength, IPP_OP_CREATE_JOB, true},
       {ServerFault::closeMidAnswer, IPP_OP_CREATE_JOB, false},
       {ServerFault::jobNotFound, 0, true},
@@ -212,8 +211,11 @@ TEST_F(SpoolerFaults, SignalEndsAnyWaitAndNoJobIsMadeAfterIt) {
       {"probe, silent", ServerFault::silent, 0},
       {"probe, never reads", ServerFault::neverReads, 0},
       {"probe, trickle", ServerFault::trickle, 0},
+      {"probe, fast trickle", ServerFault::fastTrickle, 0},
       {"queue looked up again for the job, long Content-Length", ServerFault::longLength, 0},
       {"job made, the document's answer trickled", ServerFault::trickle, IPP_OP_SEND_DOCUMENT},
+      {"job made, the document's answer trickled fast", ServerFault::fastTrickle,
+       IPP_OP_SEND_DOCUMENT},
       {"job made, the document never answered", ServerFault::silent, IPP_OP_SEND_DOCUMENT},
   };
   for (const Case& c : cases) {
@@ -246,9 +248,11 @@ TEST_F(SpoolerFaults, SignalEndsAnyWaitAndNoJobIsMadeAfterIt) {
     EXPECT_FALSE(printed);
     const auto took = ended - signal.sent();
     RecordProperty(std::string("signal_to_end_ms_") + c.when, std::to_string(Ms(took).count()));
-    // A hang guard. It ends within 0.1 s, save for the library's own wait of
-    // up to a second for a silent server's go-ahead to each request.
-    EXPECT_LT(took, std::chrono::seconds(3));
+    // A hang guard. The waits end at once, the library's own wait for a
+    // silent server's go-ahead too; a job made is then canceled in 0.1 s.
+    // The bound stays under that wait of up to a second, which a signal that
+    // only sets flags would sit out.
+    EXPECT_LT(took, std::chrono::milliseconds(500));
     const std::vector<int> operations = hostile.operations();
     if (c.from != IPP_OP_SEND_DOCUMENT) {
       EXPECT_FALSE(hasOperation(operations, IPP_OP_CREATE_JOB));
