@@ -5,8 +5,6 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -28,7 +26,9 @@ class Conversation {
   // True while the server may still be waited for. Asks the session only
   // when a signal or the terminal says there is news, or the first time.
   bool mayWait();
-  bool sessionEnded() const { return ended_; }
+  // Whether the session has to end, asked the same way: a signal may have
+  // cut a request short without the library asking back.
+  bool sessionEnded();
   Clock::time_point deadline() const { return deadline_; }
   const WaitBreak& waitBreak() const { return stop_; }
 
@@ -44,21 +44,19 @@ class Conversation {
   bool asked_ = false;
 };
 
-// Shuts a socket down at a deadline unless stopped first. The library starts
-// its wait afresh at every byte that comes, and waits up to a second for a
-// server's go-ahead to each request without asking back: a socket shut down
-// ends any of those waits at once.
-class DeadlineBreak {
+// Shuts a socket down at a deadline, or when the terminal hangs up, unless
+// stopped first. The library starts its wait afresh at every byte that comes,
+// and waits up to a second for a server's go-ahead to each request without
+// asking back: a socket shut down ends any of those waits at once.
+class SocketBreak {
  public:
-  DeadlineBreak(int socket, Clock::time_point deadline);
-  ~DeadlineBreak();
-  DeadlineBreak(const DeadlineBreak&) = delete;
-  DeadlineBreak& operator=(const DeadlineBreak&) = delete;
+  SocketBreak(int socket, Clock::time_point deadline, int terminalFd);
+  ~SocketBreak();
+  SocketBreak(const SocketBreak&) = delete;
+  SocketBreak& operator=(const SocketBreak&) = delete;
 
  private:
-  std::mutex mutex_;
-  std::condition_variable stopped_;
-  bool stop_ = false;
+  int stop_[2] = {-1, -1};
   std::thread thread_;
 };
 
@@ -80,7 +78,7 @@ class Connection {
   http_t* http_ = nullptr;
   int (*breakOnEnd_)(int) = nullptr;
   int previousBreak_ = -1;
-  std::optional<DeadlineBreak> deadlineBreak_;
+  std::optional<SocketBreak> socketBreak_;
 };
 
 // The queue with its state and the options set for it (cupsGetNamedDest),
