@@ -205,7 +205,7 @@ TEST_F(SpoolerFaults, SignalEndsAnyWaitAndNoJobIsMadeAfterIt) {
   struct Case {
     const char* when;
     ServerFault fault;
-    int from;  // 0: the probe itself goes wrong
+    int from;  // 0: the probe itself goes wrong; else the job was made before
   };
   const Case cases[] = {
       {"probe, silent", ServerFault::silent, 0},
@@ -217,6 +217,7 @@ TEST_F(SpoolerFaults, SignalEndsAnyWaitAndNoJobIsMadeAfterIt) {
       {"job made, the document's answer trickled fast", ServerFault::fastTrickle,
        IPP_OP_SEND_DOCUMENT},
       {"job made, the document never answered", ServerFault::silent, IPP_OP_SEND_DOCUMENT},
+      {"job followed, its state never answered", ServerFault::silent, IPP_OP_GET_JOB_ATTRIBUTES},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.when);
@@ -254,7 +255,7 @@ TEST_F(SpoolerFaults, SignalEndsAnyWaitAndNoJobIsMadeAfterIt) {
     // only sets flags would sit out.
     EXPECT_LT(took, std::chrono::milliseconds(500));
     const std::vector<int> operations = hostile.operations();
-    if (c.from != IPP_OP_SEND_DOCUMENT) {
+    if (c.from == 0) {
       EXPECT_FALSE(hasOperation(operations, IPP_OP_CREATE_JOB));
     } else {
       ASSERT_FALSE(operations.empty());
