@@ -18,9 +18,11 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -49,30 +51,42 @@ bool hasOperation(const std::vector<int>& operations, int operation) {
 }
 
 // A real SIGTERM to the process, caught by the program's own handlers: the
-// flag, the byte on the wake pipe and the spooler's socket shut down.
+// flag, the byte on the wake pipe and the spooler's socket shut down. Or the
+// terminal hangs up with no signal, as under nohup: a pipe whose writer goes.
 class SessionSignal {
  public:
-  SessionSignal() { terminal_signals::install(undo_); }
+  SessionSignal() {
+    terminal_signals::install(undo_);
+    if (::pipe(terminal_) != 0) terminal_[0] = terminal_[1] = -1;
+  }
   ~SessionSignal() {
     if (thread_.joinable()) thread_.join();
     undo_.runAll();
+    for (const int fd : terminal_)
+      if (fd >= 0) ::close(fd);
   }
   SessionSignal(const SessionSignal&) = delete;
   SessionSignal& operator=(const SessionSignal&) = delete;
 
-  static WaitBreak waitBreak() {
-    return {terminal_signals::wakeFd(), -1,
-            [] {
+  WaitBreak waitBreak() const {
+    const int terminal = terminal_[0];
+    return {terminal_signals::wakeFd(), terminal,
+            [terminal] {
               terminal_signals::drainWake();
-              return terminal_signals::terminatingSignal() != 0;
+              pollfd hungUp{terminal, 0, 0};
+              return terminal_signals::terminatingSignal() != 0 || ::poll(&hungUp, 1, 0) > 0;
             },
             terminal_signals::breakOnEnd};
   }
-  void sendAfter(std::chrono::milliseconds delay) {
-    thread_ = std::thread([this, delay] {
+  void sendAfter(std::chrono::milliseconds delay, bool hangUp) {
+    thread_ = std::thread([this, delay, hangUp] {
       std::this_thread::sleep_for(delay);
       sent_ = Clock::now();
-      EXPECT_EQ(::kill(::getpid(), SIGTERM), 0);
+      if (hangUp) {
+        ::close(std::exchange(terminal_[1], -1));
+      } else {
+        EXPECT_EQ(::kill(::getpid(), SIGTERM), 0);
+      }
     });
   }
   Clock::time_point sent() {
@@ -82,6 +96,7 @@ class SessionSignal {
 
  private:
   UndoSteps undo_;
+  int terminal_[2];
   Clock::time_point sent_;
   std::thread thread_;
 };
@@ -199,13 +214,14 @@ TEST_F(SpoolerFaults, JobFailsByItsDeadlineAndIsCanceledWhenItsNumberCame) {
   }
 }
 
-// A signal while the server is waited for: the Print ends at once, no job is
-// made after it, and one made before it is canceled.
+// A signal or a hang-up while the server is waited for: the Print ends at
+// once, no job is made after it, and one made before it is canceled.
 TEST_F(SpoolerFaults, SignalEndsAnyWaitAndNoJobIsMadeAfterIt) {
   struct Case {
     const char* when;
     ServerFault fault;
-    int from;  // 0: the probe itself goes wrong; else the job was made before
+    int from;             // 0: the probe itself goes wrong; else the job was made before
+    bool hangUp = false;  // the terminal hangs up instead of a SIGTERM
   };
   const Case cases[] = {
       {"probe, silent", ServerFault::silent, 0},
@@ -218,6 +234,9 @@ TEST_F(SpoolerFaults, SignalEndsAnyWaitAndNoJobIsMadeAfterIt) {
        IPP_OP_SEND_DOCUMENT},
       {"job made, the document never answered", ServerFault::silent, IPP_OP_SEND_DOCUMENT},
       {"job followed, its state never answered", ServerFault::silent, IPP_OP_GET_JOB_ATTRIBUTES},
+      {"probe, silent, the terminal hangs up", ServerFault::silent, 0, true},
+      {"job made, the document never answered, the terminal hangs up", ServerFault::silent,
+       IPP_OP_SEND_DOCUMENT, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.when);
@@ -231,7 +250,7 @@ TEST_F(SpoolerFaults, SignalEndsAnyWaitAndNoJobIsMadeAfterIt) {
     Clock::time_point ended;
     if (c.from == 0 && c.fault != ServerFault::longLength) {
       cupsSetServer(hostile.server().c_str());
-      signal.sendAfter(std::chrono::milliseconds(300));
+      signal.sendAfter(std::chrono::milliseconds(300), c.hangUp);
       printed = cups.port->isReady(1);
       ended = Clock::now();
     } else {
@@ -242,7 +261,7 @@ TEST_F(SpoolerFaults, SignalEndsAnyWaitAndNoJobIsMadeAfterIt) {
       } else {
         ASSERT_TRUE(probeDirectly(cups, hostile));
       }
-      signal.sendAfter(std::chrono::milliseconds(300));
+      signal.sendAfter(std::chrono::milliseconds(300), c.hangUp);
       printed = cups.sink->end();
       ended = Clock::now();
     }
