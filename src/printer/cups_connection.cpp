@@ -1,11 +1,16 @@
 #include "cups_connection.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <string>
 #include <utility>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace zanto {
 namespace {
@@ -43,17 +48,20 @@ bool Conversation::sessionEnding() {
   return ended_;
 }
 
-bool Conversation::mayWait() {
+bool Conversation::sessionEnded() {
   // The session is asked the first time, since a signal that broke an earlier
   // wait has been taken from the wake pipe and wakes no other; after that
   // only when the pipe or the terminal has news.
-  if (!std::exchange(asked_, true)) {
-    if (sessionEnding()) return false;
-  } else if (!ended_ && (stop_.wakeFd >= 0 || stop_.terminalFd >= 0)) {
+  if (!std::exchange(asked_, true)) return sessionEnding();
+  if (!ended_ && (stop_.wakeFd >= 0 || stop_.terminalFd >= 0)) {
     pollfd fds[2] = {{stop_.wakeFd, POLLIN, 0}, {stop_.terminalFd, 0, 0}};
-    if (::poll(fds, 2, 0) > 0 && sessionEnding()) return false;
+    if (::poll(fds, 2, 0) > 0) sessionEnding();
   }
-  return !ended_ && Clock::now() < deadline_;
+  return ended_;
+}
+
+bool Conversation::mayWait() {
+  return !sessionEnded() && Clock::now() < deadline_;
 }
 
 bool Conversation::sessionEndsBefore(Clock::time_point until) {
@@ -69,6 +77,39 @@ bool Conversation::sessionEndsBefore(Clock::time_point until) {
   }
 }
 
+SocketBreak::SocketBreak(int socket, Clock::time_point deadline, int terminalFd) {
+  if (::pipe2(stop_, O_CLOEXEC) != 0) return;
+  // The thread blocks every signal, so that they keep coming to the thread
+  // that waits for them.
+  sigset_t all, mask;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &mask);
+  thread_ = std::thread([stop = stop_[0], socket, deadline, terminalFd] {
+    for (;;) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+      pollfd fds[2] = {{stop, POLLIN, 0}, {terminalFd, 0, 0}};
+      if (left.count() > 0)
+        ::poll(fds, 2, static_cast<int>(std::min<long long>(left.count(), INT_MAX)));
+      if (fds[0].revents != 0) return;
+      // The session ends when the terminal hangs up, as it does at a signal.
+      if (left.count() <= 0 || fds[1].revents != 0) {
+        ::shutdown(socket, SHUT_RDWR);
+        return;
+      }
+    }
+  });
+  ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+}
+
+SocketBreak::~SocketBreak() {
+  if (thread_.joinable()) {
+    [[maybe_unused]] const ssize_t ignored = ::write(stop_[1], "", 1);
+    thread_.join();
+  }
+  for (const int fd : stop_)
+    if (fd >= 0) ::close(fd);
+}
+
 Connection::Connection(const CupsLibrary& lib, Conversation& conversation) : lib_(lib) {
   lib.setPasswordCB2(noPassword, nullptr);
   // Connected a step at a time, so that a server that never takes the
@@ -80,9 +121,14 @@ Connection::Connection(const CupsLibrary& lib, Conversation& conversation) : lib
     // Trying again after a refusal changes nothing.
     if (http_ == nullptr && Clock::now() - tried < kRefusedWithin) break;
   }
-  if (http_ != nullptr)
-    lib.setTimeout(http_, std::chrono::duration<double>(kWaitStep).count(), goOnWaiting,
-                   &conversation);
+  if (http_ == nullptr) return;
+  lib.setTimeout(http_, std::chrono::duration<double>(kWaitStep).count(), goOnWaiting,
+                 &conversation);
+  const int socket = lib.getFd(http_);
+  if (socket < 0) return;
+  socketBreak_.emplace(socket, conversation.deadline(), conversation.waitBreak().terminalFd);
+  breakOnEnd_ = conversation.waitBreak().breakOnEnd;
+  if (breakOnEnd_ != nullptr) previousBreak_ = breakOnEnd_(socket);
 }
 
 cups_dest_t* namedDestination(const CupsLibrary& lib, http_t* http, const char* name,
@@ -99,6 +145,9 @@ cups_dest_t* namedDestination(const CupsLibrary& lib, http_t* http, const char* 
 }
 
 Connection::~Connection() {
+  // Nothing may shut the socket down once its number is free for reuse.
+  if (breakOnEnd_ != nullptr) breakOnEnd_(previousBreak_);
+  socketBreak_.reset();
   if (http_ != nullptr) lib_.close(http_);
 }
 

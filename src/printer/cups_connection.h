@@ -5,6 +5,8 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
+#include <thread>
 
 #include "cups_library.h"
 #include "wait_break.h"
@@ -24,7 +26,9 @@ class Conversation {
   // True while the server may still be waited for. Asks the session only
   // when a signal or the terminal says there is news, or the first time.
   bool mayWait();
-  bool sessionEnded() const { return ended_; }
+  // Whether the session has to end, asked the same way: a signal may have
+  // cut a request short without the library asking back.
+  bool sessionEnded();
   Clock::time_point deadline() const { return deadline_; }
   const WaitBreak& waitBreak() const { return stop_; }
 
@@ -40,10 +44,27 @@ class Conversation {
   bool asked_ = false;
 };
 
+// Shuts a socket down at a deadline, or when the terminal hangs up, unless
+// stopped first. The library starts its wait afresh at every byte that comes,
+// and waits up to a second for a server's go-ahead to each request without
+// asking back: a socket shut down ends any of those waits at once.
+class SocketBreak {
+ public:
+  SocketBreak(int socket, Clock::time_point deadline, int terminalFd);
+  ~SocketBreak();
+  SocketBreak(const SocketBreak&) = delete;
+  SocketBreak& operator=(const SocketBreak&) = delete;
+
+ private:
+  int stop_[2] = {-1, -1};
+  std::thread thread_;
+};
+
 class Connection {
  public:
   // Connects within the conversation's time; every later wait on the
-  // connection is bounded by it too.
+  // connection is bounded by it too, and ends at a signal that ends the
+  // session. After either, the connection is good for nothing more.
   Connection(const CupsLibrary& lib, Conversation& conversation);
   ~Connection();
   Connection(const Connection&) = delete;
@@ -55,6 +76,9 @@ class Connection {
  private:
   const CupsLibrary& lib_;
   http_t* http_ = nullptr;
+  int (*breakOnEnd_)(int) = nullptr;
+  int previousBreak_ = -1;
+  std::optional<SocketBreak> socketBreak_;
 };
 
 // The queue with its state and the options set for it (cupsGetNamedDest),

@@ -28,7 +28,7 @@ std::unique_ptr<CupsLibrary> open(const std::string& soname) {
       lookUp(handle, "cupsEncryption", lib->encryption) &&
       lookUp(handle, "httpConnect2", lib->connect2) &&
       lookUp(handle, "httpSetTimeout", lib->setTimeout) &&
-      lookUp(handle, "httpClose", lib->close) &&
+      lookUp(handle, "httpClose", lib->close) && lookUp(handle, "httpGetFd", lib->getFd) &&
       lookUp(handle, "cupsGetNamedDest", lib->getNamedDest) &&
       lookUp(handle, "cupsFreeDests", lib->freeDests) &&
       lookUp(handle, "cupsGetOption", lib->getOption) &&

@@ -20,6 +20,7 @@ struct CupsLibrary {
   decltype(&::httpConnect2) connect2;
   decltype(&::httpSetTimeout) setTimeout;
   decltype(&::httpClose) close;
+  decltype(&::httpGetFd) getFd;
   decltype(&::cupsGetNamedDest) getNamedDest;
   decltype(&::cupsFreeDests) freeDests;
   decltype(&::cupsGetOption) getOption;

@@ -96,8 +96,7 @@ bool followJob(const CupsLibrary& lib, http_t* http, Conversation& conversation,
 // A job is canceled on a connection of its own: the one it was made on may
 // be the one that stopped answering. It is the one request still sent after
 // the session began to end, so the session does not break its wait.
-void cancelJob(const CupsLibrary& lib, const Conversation& job, const std::string& name,
-               int jobId) {
+void cancelJob(const CupsLibrary& lib, Conversation& job, const std::string& name, int jobId) {
   static const WaitBreak kNothing;
   const auto time = job.sessionEnded() ? kCancelTimeEnding : kCancelTime;
   Conversation conversation(Clock::now() + time, kNothing);

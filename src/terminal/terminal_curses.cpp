@@ -718,8 +718,8 @@ void TerminalSession::beep() {
 
 WaitBreak TerminalSession::waitBreak() {
   state_->drawIfPending();  // the wait shows what the program presented
-  return {terminal_signals::wakeFd(), STDIN_FILENO,
-          [this] { return state_->endingWhileWaiting(); }};
+  return {terminal_signals::wakeFd(), STDIN_FILENO, [this] { return state_->endingWhileWaiting(); },
+          terminal_signals::breakOnEnd};
 }
 
 std::chrono::steady_clock::duration TerminalSession::now() {

@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
@@ -34,6 +36,9 @@ volatile sig_atomic_t gContinuesWhenStopAsked = 0;
 volatile sig_atomic_t gTerminating = 0;
 volatile sig_atomic_t gWoken = 0;  // spares a read of the empty pipe at every key
 int gWake[2] = {-1, -1};
+// Atomic: a process signal may be handled on any thread that does not block it.
+std::atomic<int> gBreakSocket{-1};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 // The crash path may only use what was prepared beforehand.
 struct CrashRestore {
@@ -86,8 +91,11 @@ void onFlagSignal(int sig) {
   } else if (sig == SIGCONT) {
     gContinues = gContinues + 1;
     gContinued = 1;
-  } else if (gTerminating == 0) {
-    gTerminating = sig;
+  } else {
+    if (gTerminating == 0) gTerminating = sig;
+    // shutdown is async-signal-safe; the socket stays open, so its number
+    // cannot be reused meanwhile.
+    if (const int socket = gBreakSocket.load(); socket >= 0) ::shutdown(socket, SHUT_RDWR);
   }
   gWoken = 1;
   const char byte = 1;
@@ -254,6 +262,13 @@ bool takeContinue() {
 
 int terminatingSignal() {
   return gTerminating;
+}
+
+int breakOnEnd(int socket) {
+  const int previous = gBreakSocket.exchange(socket);
+  // A signal handled before the exchange found the old socket or none.
+  if (socket >= 0 && gTerminating != 0) ::shutdown(socket, SHUT_RDWR);
+  return previous;
 }
 
 namespace {

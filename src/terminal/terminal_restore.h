@@ -41,6 +41,10 @@ bool takeResize();        // true once after each SIGWINCH
 bool takeStop();          // true once after a SIGTSTP that no SIGCONT followed
 bool takeContinue();      // true once after each SIGCONT
 int terminatingSignal();  // 0, or the signal that ends the session
+// A socket a library may be waiting on, which a terminating signal shuts down
+// so that every wait on it ends at once (-1: none). Shut down here already
+// when such a signal came before. Returns the socket registered until now.
+int breakOnEnd(int socket);
 
 // Stops the process as SIGTSTP's default would, unless a SIGCONT has come
 // since the last SIGTSTP, up to the moment of the stop; returns once continued.

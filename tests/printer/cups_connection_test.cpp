@@ -7,6 +7,7 @@
 #ifdef ZANTO_HAVE_CUPS
 
 #include "printer_cups.h"
+#include "terminal_restore.h"
 
 #include "support/fake_ipp_server.h"
 #include "support/loopback.h"
@@ -17,10 +18,12 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace zanto {
@@ -34,6 +37,7 @@ const char* nameOf(ServerFault fault) {
     case ServerFault::silent: return "silent";
     case ServerFault::neverReads: return "never reads";
     case ServerFault::trickle: return "trickle";
+    case ServerFault::fastTrickle: return "fast trickle";
     case ServerFault::longLength: return "long Content-Length";
     case ServerFault::closeMidAnswer: return "closes mid-answer";
     case ServerFault::jobNotFound: return "job not found";
@@ -46,34 +50,43 @@ bool hasOperation(const std::vector<int>& operations, int operation) {
   return std::find(operations.begin(), operations.end(), operation) != operations.end();
 }
 
-// The session's signals as the terminal gives them: a byte on the wake pipe,
-// taken when first seen, after which the session stays ending.
+// A real SIGTERM to the process, caught by the program's own handlers: the
+// flag, the byte on the wake pipe and the spooler's socket shut down. Or the
+// terminal hangs up with no signal, as under nohup: a pipe whose writer goes.
 class SessionSignal {
  public:
   SessionSignal() {
-    if (::pipe(pipe_) != 0) pipe_[0] = pipe_[1] = -1;
+    terminal_signals::install(undo_);
+    if (::pipe(terminal_) != 0) terminal_[0] = terminal_[1] = -1;
   }
   ~SessionSignal() {
     if (thread_.joinable()) thread_.join();
-    ::close(pipe_[0]);
-    ::close(pipe_[1]);
+    undo_.runAll();
+    for (const int fd : terminal_)
+      if (fd >= 0) ::close(fd);
   }
   SessionSignal(const SessionSignal&) = delete;
   SessionSignal& operator=(const SessionSignal&) = delete;
 
-  WaitBreak waitBreak() {
-    return {pipe_[0], -1, [this] {
-              char signal = 0;
-              pollfd in{pipe_[0], POLLIN, 0};
-              if (::poll(&in, 1, 0) > 0 && ::read(pipe_[0], &signal, 1) == 1) ending_ = true;
-              return ending_;
-            }};
+  WaitBreak waitBreak() const {
+    const int terminal = terminal_[0];
+    return {terminal_signals::wakeFd(), terminal,
+            [terminal] {
+              terminal_signals::drainWake();
+              pollfd hungUp{terminal, 0, 0};
+              return terminal_signals::terminatingSignal() != 0 || ::poll(&hungUp, 1, 0) > 0;
+            },
+            terminal_signals::breakOnEnd};
   }
-  void sendAfter(std::chrono::milliseconds delay) {
-    thread_ = std::thread([this, delay] {
+  void sendAfter(std::chrono::milliseconds delay, bool hangUp) {
+    thread_ = std::thread([this, delay, hangUp] {
       std::this_thread::sleep_for(delay);
       sent_ = Clock::now();
-      EXPECT_EQ(::write(pipe_[1], "!", 1), 1);
+      if (hangUp) {
+        ::close(std::exchange(terminal_[1], -1));
+      } else {
+        EXPECT_EQ(::kill(::getpid(), SIGTERM), 0);
+      }
     });
   }
   Clock::time_point sent() {
@@ -82,8 +95,8 @@ class SessionSignal {
   }
 
  private:
-  int pipe_[2];
-  bool ending_ = false;
+  UndoSteps undo_;
+  int terminal_[2];
   Clock::time_point sent_;
   std::thread thread_;
 };
@@ -148,8 +161,8 @@ class SpoolerFaults : public ::testing::Test {
 
 TEST_F(SpoolerFaults, ProbeAnswersNotReadyByItsDeadline) {
   for (const ServerFault fault :
-       {ServerFault::silent, ServerFault::neverReads, ServerFault::trickle, ServerFault::longLength,
-        ServerFault::closeMidAnswer}) {
+       {ServerFault::silent, ServerFault::neverReads, ServerFault::trickle,
+        ServerFault::fastTrickle, ServerFault::longLength, ServerFault::closeMidAnswer}) {
     SCOPED_TRACE(nameOf(fault));
     HostileServer hostile(serverPort(), fault);
     cupsSetServer(hostile.server().c_str());
@@ -176,6 +189,7 @@ TEST_F(SpoolerFaults, JobFailsByItsDeadlineAndIsCanceledWhenItsNumberCame) {
   const Case cases[] = {
       {ServerFault::silent, IPP_OP_CREATE_JOB, false},  // it never reached the server
       {ServerFault::trickle, IPP_OP_CREATE_JOB, false},
+      {ServerFault::fastTrickle, IPP_OP_CREATE_JOB, false},
       {ServerFault::longLength, IPP_OP_CREATE_JOB, true},
       {ServerFault::closeMidAnswer, IPP_OP_CREATE_JOB, false},
       {ServerFault::jobNotFound, 0, true},
@@ -200,21 +214,29 @@ TEST_F(SpoolerFaults, JobFailsByItsDeadlineAndIsCanceledWhenItsNumberCame) {
   }
 }
 
-// A signal while the server is waited for: the Print ends at once, no job is
-// made after it, and one made before it is canceled.
+// A signal or a hang-up while the server is waited for: the Print ends at
+// once, no job is made after it, and one made before it is canceled.
 TEST_F(SpoolerFaults, SignalEndsAnyWaitAndNoJobIsMadeAfterIt) {
   struct Case {
     const char* when;
     ServerFault fault;
-    int from;  // 0: the probe itself goes wrong
+    int from;             // 0: the probe itself goes wrong; else the job was made before
+    bool hangUp = false;  // the terminal hangs up instead of a SIGTERM
   };
   const Case cases[] = {
       {"probe, silent", ServerFault::silent, 0},
       {"probe, never reads", ServerFault::neverReads, 0},
       {"probe, trickle", ServerFault::trickle, 0},
+      {"probe, fast trickle", ServerFault::fastTrickle, 0},
       {"queue looked up again for the job, long Content-Length", ServerFault::longLength, 0},
       {"job made, the document's answer trickled", ServerFault::trickle, IPP_OP_SEND_DOCUMENT},
+      {"job made, the document's answer trickled fast", ServerFault::fastTrickle,
+       IPP_OP_SEND_DOCUMENT},
       {"job made, the document never answered", ServerFault::silent, IPP_OP_SEND_DOCUMENT},
+      {"job followed, its state never answered", ServerFault::silent, IPP_OP_GET_JOB_ATTRIBUTES},
+      {"probe, silent, the terminal hangs up", ServerFault::silent, 0, true},
+      {"job made, the document never answered, the terminal hangs up", ServerFault::silent,
+       IPP_OP_SEND_DOCUMENT, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.when);
@@ -228,7 +250,7 @@ TEST_F(SpoolerFaults, SignalEndsAnyWaitAndNoJobIsMadeAfterIt) {
     Clock::time_point ended;
     if (c.from == 0 && c.fault != ServerFault::longLength) {
       cupsSetServer(hostile.server().c_str());
-      signal.sendAfter(std::chrono::milliseconds(300));
+      signal.sendAfter(std::chrono::milliseconds(300), c.hangUp);
       printed = cups.port->isReady(1);
       ended = Clock::now();
     } else {
@@ -239,18 +261,20 @@ TEST_F(SpoolerFaults, SignalEndsAnyWaitAndNoJobIsMadeAfterIt) {
       } else {
         ASSERT_TRUE(probeDirectly(cups, hostile));
       }
-      signal.sendAfter(std::chrono::milliseconds(300));
+      signal.sendAfter(std::chrono::milliseconds(300), c.hangUp);
       printed = cups.sink->end();
       ended = Clock::now();
     }
     EXPECT_FALSE(printed);
     const auto took = ended - signal.sent();
     RecordProperty(std::string("signal_to_end_ms_") + c.when, std::to_string(Ms(took).count()));
-    // A hang guard. It ends within 0.1 s, save for the library's own wait of
-    // up to a second for a silent server's go-ahead to each request.
-    EXPECT_LT(took, std::chrono::seconds(3));
+    // A hang guard. The waits end at once, the library's own wait for a
+    // silent server's go-ahead too; a job made is then canceled in 0.1 s.
+    // The bound stays under that wait of up to a second, which a signal that
+    // only sets flags would sit out.
+    EXPECT_LT(took, std::chrono::milliseconds(500));
     const std::vector<int> operations = hostile.operations();
-    if (c.from != IPP_OP_SEND_DOCUMENT) {
+    if (c.from == 0) {
       EXPECT_FALSE(hasOperation(operations, IPP_OP_CREATE_JOB));
     } else {
       ASSERT_FALSE(operations.empty());

@@ -401,7 +401,8 @@ TEST(PrintFromTheProgram, SilentServerCannotPrintInTimeAndSigtermOrHangUpEndsThe
   const auto ended = Clock::now() - signalled;
   ::testing::Test::RecordProperty("silent_server_sigterm_to_exit_ms",
                                   std::to_string(Ms(ended).count()));
-  EXPECT_LT(ended, std::chrono::seconds(3));  // a hang guard; it ends within the library's second
+  // A hang guard, under the library's own second-long wait for a go-ahead.
+  EXPECT_LT(ended, std::chrono::milliseconds(500));
   EXPECT_NE(tmux.screen().find("rc=143"), std::string::npos) << tmux.screen();
 
   // Closing the window while Print waits: the hang-up ends the program too.

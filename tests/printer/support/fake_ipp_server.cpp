@@ -17,6 +17,7 @@ namespace zanto {
 namespace {
 
 constexpr auto kTrickleStep = std::chrono::milliseconds(300);
+constexpr auto kFastTrickleStep = std::chrono::milliseconds(10);
 constexpr std::size_t kLengthLie = 50;
 
 bool sendAll(int fd, std::string_view bytes) {
@@ -174,9 +175,11 @@ void HostileServer::serve(int client) {
       const std::size_t body = ippStart(whole).value_or(whole.size());
       switch (fault_) {
         case ServerFault::trickle:
+        case ServerFault::fastTrickle:
           for (const char byte : whole) {
             if (stopping() || !sendAll(client, std::string_view(&byte, 1))) break;
-            std::this_thread::sleep_for(kTrickleStep);
+            std::this_thread::sleep_for(fault_ == ServerFault::trickle ? kTrickleStep
+                                                                       : kFastTrickleStep);
           }
           break;
         case ServerFault::longLength: {

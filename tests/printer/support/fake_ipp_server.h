@@ -14,6 +14,7 @@ enum class ServerFault {
   silent,          // takes every request from then on and never answers
   neverReads,      // accepts connections and reads nothing at all
   trickle,         // answers a byte every 0.3 s
+  fastTrickle,     // answers a byte every 10 ms, more often than any wait's step
   longLength,      // each answer's Content-Length says 50 bytes more than it holds
   closeMidAnswer,  // sends half an answer, then closes the connection
   jobNotFound,     // answers Get-Job-Attributes with client-error-not-found
