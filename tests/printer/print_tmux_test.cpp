@@ -37,7 +37,10 @@ using Ms = std::chrono::duration<double, std::milli>;
 
 class Tmux {
  public:
-  Tmux() : socket_("zanto-print-" + std::to_string(::getpid())) {}
+  // A second server of the same test takes a socket of its own, as the first
+  // may still be going away.
+  explicit Tmux(const std::string& tag = "")
+      : socket_("zanto-print-" + std::to_string(::getpid()) + tag) {}
   ~Tmux() { run("kill-server >/dev/null 2>&1"); }
   Tmux(const Tmux&) = delete;
   Tmux& operator=(const Tmux&) = delete;
@@ -99,7 +102,10 @@ std::string expectedFirstTable() {
 // enters the worked example up to the Next menu.
 ::testing::AssertionResult startWithTheWorkedExample(const Tmux& tmux, const std::string& home) {
   const std::string program = std::string(ZANTO_BINARY_DIR) + "/zanto-lite";
-  if (tmux.run("new-session -d -s calc -x 80 -y 25 \"env -i PATH=/usr/bin:/bin HOME=" + home +
+  // exec: whichever shell tmux runs the command with (dash forks where bash
+  // would exec), the pane's process is then the shell whose child is the
+  // program, as programPid() takes it.
+  if (tmux.run("new-session -d -s calc -x 80 -y 25 \"exec env -i PATH=/usr/bin:/bin HOME=" + home +
                " TERM=tmux-256color LC_ALL=C.UTF-8 sh -c '" + program +
                "; echo rc=\\$?; sleep 60'\"") != 0)
     return ::testing::AssertionFailure() << "tmux did not start";
@@ -407,7 +413,7 @@ TEST(PrintFromTheProgram, SilentServerCannotPrintInTimeAndSigtermOrHangUpEndsThe
 
   // Closing the window while Print waits: the hang-up ends the program too.
   tmux.run("kill-server >/dev/null 2>&1");
-  const Tmux again;
+  const Tmux again("-again");
   ASSERT_TRUE(startWithTheWorkedExample(again, user.home()));
   const int second = again.programPid();
   ASSERT_GT(second, 0);
