@@ -135,14 +135,37 @@ struct SequenceStep {
   Dropping dropping = Dropping::nothing;
 };
 
+// The key a terminal's own key strings give the plain SS3 code with this
+// final, if they list it.
+const KeyString* plainSs3String(char final, const std::vector<KeyString>& keyStrings) {
+  for (const KeyString& k : keyStrings) {
+    if (k.bytes.size() == 3 && k.bytes[0] == '\x1b' && k.bytes[1] == 'O' && k.bytes[2] == final)
+      return &k;
+  }
+  return nullptr;
+}
+
 // SS3: the cursor keys and F1-F4 of the application modes, and the keypad.
 // Empty for a final that names no key: ESC O is also Esc and a capital O.
-std::optional<SequenceStep> ss3Step(std::string_view parameters, char final, std::size_t used) {
+std::optional<SequenceStep> ss3Step(std::string_view parameters, char final, std::size_t used,
+                                    const std::vector<KeyString>& keyStrings) {
   static constexpr std::string_view keypad = "*+,-./0123456789";  // SS3 j .. y
-  if (final >= 'j' && final <= 'y')
+  if (final >= 'j' && final <= 'y') {
+    // mlterm sends a keypad key with Shift, Ctrl or Alt as ESC O 0;m and the
+    // key's final. Where the terminal's plain code of that key is a cursor or
+    // editing key, so is the modified one; its digit would be typed text.
+    if (!parameters.empty()) {
+      if (const KeyString* plain = plainSs3String(final, keyStrings)) {
+        const Parameters p = readParameters(parameters);
+        if (p.privateMarker) return SequenceStep{std::nullopt, used};
+        const int modifier = p.second >= 0 ? p.second : (p.first >= 0 ? p.first : 1);
+        return SequenceStep{modifiedKey(plain->name, modifier), used};
+      }
+    }
     return SequenceStep{
         plainKey(charKey(static_cast<std::uint8_t>(keypad[static_cast<std::size_t>(final - 'j')]))),
         used};
+  }
   if (final == 'M') return SequenceStep{plainKey(charKey(kEnter)), used};
   if (final == 'X') return SequenceStep{plainKey(charKey('=')), used};
   if (final == 'E') return SequenceStep{std::nullopt, used};  // keypad 5 without Num Lock
@@ -179,7 +202,8 @@ constexpr std::size_t kX10MouseLength = 6;
 // no sequence this decoder knows the form of: the Esc is then a key of its
 // own, and what follows it is typed afresh. A complete CSI sequence that names
 // no key (a key the PC keyboard lacks, a report) is used up whole.
-std::optional<SequenceStep> decodeSequence(std::string_view bytes, bool expired) {
+std::optional<SequenceStep> decodeSequence(std::string_view bytes, bool expired,
+                                           const std::vector<KeyString>& keyStrings) {
   const SequenceStep incomplete{};
   const bool ss3 = bytes[1] == 'O';
   if (!ss3 && bytes.size() >= 3 && bytes[2] == '[') {  // the Linux console's F1-F5: ESC [ [ A..E
@@ -211,7 +235,7 @@ std::optional<SequenceStep> decodeSequence(std::string_view bytes, bool expired)
   if (!isFinalByte(final) && final != '$') return std::nullopt;
   const std::string_view parameters = bytes.substr(2, i - 2);
   const char f = static_cast<char>(final);
-  if (ss3) return ss3Step(parameters, f, i + 1);
+  if (ss3) return ss3Step(parameters, f, i + 1, keyStrings);
   return SequenceStep{csiKey(parameters, f), i + 1};
 }
 
@@ -238,7 +262,7 @@ std::optional<SequenceStep> matchKeyString(std::string_view bytes, bool expired,
 std::optional<SequenceStep> decodeEscape(std::string_view bytes, bool expired,
                                          const std::vector<KeyString>& keyStrings) {
   if (const auto step = matchKeyString(bytes, expired, keyStrings)) return step;
-  if (bytes[1] == '[' || bytes[1] == 'O') return decodeSequence(bytes, expired);
+  if (bytes[1] == '[' || bytes[1] == 'O') return decodeSequence(bytes, expired, keyStrings);
   if (isStringIntroducer(bytes[1])) {
     // Alone it may be Alt with that key, typed: only what follows makes it a string.
     if (bytes.size() == 2) return expired ? std::nullopt : std::optional(SequenceStep{});
