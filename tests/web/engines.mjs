@@ -162,18 +162,26 @@ async function webkitEngine({ touch = false } = {}) {
     if (value && value.error) throw new Error(`${route}: ${value.error}: ${value.message}`);
     return value;
   }
-  for (let tries = 0; ; tries++) {
-    try {
-      await call('GET', '/status');
-      break;
-    } catch (error) {
-      if (tries > 200) throw error;
-      await new Promise((resolve) => setTimeout(resolve, 25));
+  const stop = () => process.kill(-child.pid, 'SIGTERM');
+  let session;
+  try {
+    for (let tries = 0; ; tries++) {
+      try {
+        await call('GET', '/status');
+        break;
+      } catch (error) {
+        if (tries > 200) throw error;
+        await new Promise((resolve) => setTimeout(resolve, 25));
+      }
     }
+    session = await call('POST', '/session', {
+      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation'] } } },
+    });
+  } catch (error) {
+    // A driver left running would hold the test file open for good.
+    stop();
+    throw error;
   }
-  const session = await call('POST', '/session', {
-    capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation'] } } },
-  });
   const id = session.sessionId;
   const at = (route) => `/session/${id}${route}`;
   await call('POST', at('/timeouts'), { script: 60000, pageLoad: 60000 });
@@ -253,7 +261,7 @@ async function webkitEngine({ touch = false } = {}) {
       try {
         await call('DELETE', at(''));
       } finally {
-        process.kill(-child.pid, 'SIGTERM');
+        stop();
       }
     },
   };
