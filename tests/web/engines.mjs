@@ -8,7 +8,7 @@ import { spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
-import { launch as launchChromium, pageUrl } from './support.mjs';
+import { launch as launchChromium, pageUrl, sandboxAllowed } from './support.mjs';
 
 export const engineNames = (process.env.ZANTO_ENGINES ?? 'chromium firefox webkit').split(/\s+/).filter(Boolean);
 
@@ -174,8 +174,11 @@ async function webkitEngine({ touch = false } = {}) {
         await new Promise((resolve) => setTimeout(resolve, 25));
       }
     }
+    // The web process in bubblewrap's sandbox, as in a visitor's WebKitGTK
+    // browser; MiniBrowser leaves it off unless asked.
+    const args = ['--automation', ...(sandboxAllowed('WebKitGTK') ? ['--enable-sandbox'] : [])];
     session = await call('POST', '/session', {
-      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation'] } } },
+      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: miniBrowser, args } } },
     });
   } catch (error) {
     // A driver left running would hold the test file open for good.
