@@ -8,7 +8,7 @@ import { spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
-import { launch as launchChromium, pageUrl } from './support.mjs';
+import { launch as launchChromium, pageUrl, sandboxAllowed } from './support.mjs';
 
 export const engineNames = (process.env.ZANTO_ENGINES ?? 'chromium firefox webkit').split(/\s+/).filter(Boolean);
 
@@ -162,18 +162,29 @@ async function webkitEngine({ touch = false } = {}) {
     if (value && value.error) throw new Error(`${route}: ${value.error}: ${value.message}`);
     return value;
   }
-  for (let tries = 0; ; tries++) {
-    try {
-      await call('GET', '/status');
-      break;
-    } catch (error) {
-      if (tries > 200) throw error;
-      await new Promise((resolve) => setTimeout(resolve, 25));
+  const stop = () => process.kill(-child.pid, 'SIGTERM');
+  let session;
+  try {
+    for (let tries = 0; ; tries++) {
+      try {
+        await call('GET', '/status');
+        break;
+      } catch (error) {
+        if (tries > 200) throw error;
+        await new Promise((resolve) => setTimeout(resolve, 25));
+      }
     }
+    // The web process in bubblewrap's sandbox, as in a visitor's WebKitGTK
+    // browser; MiniBrowser leaves it off unless asked.
+    const args = ['--automation', ...(sandboxAllowed('WebKitGTK') ? ['--enable-sandbox'] : [])];
+    session = await call('POST', '/session', {
+      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: miniBrowser, args } } },
+    });
+  } catch (error) {
+    // A driver left running would hold the test file open for good.
+    stop();
+    throw error;
   }
-  const session = await call('POST', '/session', {
-    capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation'] } } },
-  });
   const id = session.sessionId;
   const at = (route) => `/session/${id}${route}`;
   await call('POST', at('/timeouts'), { script: 60000, pageLoad: 60000 });
@@ -253,7 +264,7 @@ async function webkitEngine({ touch = false } = {}) {
       try {
         await call('DELETE', at(''));
       } finally {
-        process.kill(-child.pid, 'SIGTERM');
+        stop();
       }
     },
   };

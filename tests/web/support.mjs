@@ -1,7 +1,7 @@
 // What the browser tests and the benchmark share: the page in headless
 // Chromium, keys typed as real key events, and the terminal build's answer.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import http from 'node:http';
 import { createRequire } from 'node:module';
@@ -27,13 +27,43 @@ function findChromium() {
   throw new Error('chromium is not on the PATH (set CHROMIUM to its path)');
 }
 
+// The engines' sandboxes shut their page processes into user namespaces of
+// their own, which a process in a chroot, or in a container that forbids
+// them, may not make: there the sandbox cannot start and the engine fails.
+// Tried once, with the namespaces those sandboxes take; without unshare
+// nothing is known, and each engine tries its own.
+let namespacesRefused;
+function userNamespacesRefused() {
+  namespacesRefused ??= (() => {
+    const tried = spawnSync('unshare', ['--user', '--map-root-user', '--pid', '--net', '--fork', 'true'], { stdio: 'ignore' });
+    return !tried.error && tried.status !== 0;
+  })();
+  return namespacesRefused;
+}
+
+// Whether the engine may start its sandbox here; where not, one line on
+// stderr says so. The browsers only ever open the project's own page, from
+// file:// or a loopback server, so running one without its sandbox there
+// beats not testing the page at all. noRoot: an engine whose sandbox
+// refuses to run as root (Chromium's).
+const toldUnsandboxed = new Set();
+export function sandboxAllowed(engine, { noRoot = false } = {}) {
+  const why = noRoot && process.getuid?.() === 0 ? 'its sandbox does not run as root'
+    : userNamespacesRefused() ? 'this process may not make user namespaces (a chroot, or a container that forbids them)'
+      : null;
+  if (why && !toldUnsandboxed.has(engine)) {
+    toldUnsandboxed.add(engine);
+    process.stderr.write(`${engine} runs without its sandbox: ${why}\n`);
+  }
+  return !why;
+}
+
 // Headless, in a new empty profile (playwright makes one per launch), with no
 // background connections: the tests need no network and must not wait on one.
-// Chromium's sandbox cannot run as root, and only there is it turned off.
 const launchOptions = () => ({
   executablePath: findChromium(),
   headless: true,
-  chromiumSandbox: process.getuid?.() !== 0,
+  chromiumSandbox: sandboxAllowed('Chromium', { noRoot: true }),
   args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync'],
 });
