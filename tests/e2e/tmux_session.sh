@@ -5,7 +5,11 @@ command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit
 
 work=$(mktemp -d)
 socket="zanto-$(basename "$0" .sh)-$check-$$"
-tm() { tmux -L "$socket" -f /dev/null "$@"; }
+# The server stays up when its last session ends: a check that ends a session
+# and starts the next would otherwise reach a server on its way out ("server
+# exited unexpectedly"). Each script's exit trap ends it.
+printf 'set -s exit-empty off\n' >"$work/tmux.conf"
+tm() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
 export LC_ALL=C.UTF-8  # so that capture-pane gives the glyphs as UTF-8
 failures=0
 
