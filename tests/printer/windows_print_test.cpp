@@ -31,9 +31,11 @@ struct Outcome {
   std::string output;
 };
 
+// Without address-space randomisation, under which Wine now and then fails
+// to start, as ctest runs the Windows suites.
 std::string wine() {
   for (const char* path : {"/usr/lib/wine/wine64", "/usr/bin/wine64", "/usr/bin/wine"})
-    if (::access(path, X_OK) == 0) return path;
+    if (::access(path, X_OK) == 0) return std::string("setarch x86_64 -R ") + path;
   return "";
 }
 
