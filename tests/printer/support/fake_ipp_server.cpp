@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "ipp_stream.h"
 #include "loopback.h"
 
 namespace zanto {
@@ -32,20 +33,6 @@ bool sendAll(int fd, std::string_view bytes) {
 std::size_t headerValue(std::string_view headers, std::string_view name) {
   const std::size_t at = headers.find(name);
   return at == std::string_view::npos ? std::string_view::npos : at + name.size();
-}
-
-// Where the IPP message of an HTTP message starts, once its headers are
-// whole: after the headers, and after the first chunk's size when chunked.
-std::optional<std::size_t> ippStart(std::string_view message) {
-  const std::size_t end = message.find("\r\n\r\n");
-  if (end == std::string_view::npos) return std::nullopt;
-  std::size_t body = end + 4;
-  if (message.substr(0, end).find("chunked") != std::string_view::npos) {
-    const std::size_t line = message.find("\r\n", body);
-    if (line == std::string_view::npos) return std::nullopt;
-    body = line + 2;
-  }
-  return body;
 }
 
 // The length of the first whole answer in the server's bytes, or nothing
@@ -139,17 +126,11 @@ void HostileServer::serve(int client) {
       if (n <= 0) break;
       request.append(buffer, static_cast<std::size_t>(n));
       bool startsSpoilt = false;
-      // A request starts with its method; its operation code follows the
-      // IPP version.
-      for (std::size_t at; (at = request.find("POST ")) != std::string::npos;) {
-        const std::optional<std::size_t> ipp = ippStart(std::string_view(request).substr(at));
-        if (!ipp || request.size() < at + *ipp + 4) break;
-        const int operation = (static_cast<unsigned char>(request[at + *ipp + 2]) << 8) |
-                              static_cast<unsigned char>(request[at + *ipp + 3]);
-        const bool spoilt = faulty(operation);
-        asked.emplace_back(operation, spoilt);
+      while (const std::optional<RequestOperation> next = nextRequestOperation(request)) {
+        const bool spoilt = faulty(next->operation);
+        asked.emplace_back(next->operation, spoilt);
         startsSpoilt = startsSpoilt || spoilt;
-        request.erase(0, at + *ipp + 4);
+        request.erase(0, next->used);
       }
       if (fault_ == ServerFault::silent && startsSpoilt) swallowing = true;
       if (!swallowing) sendAll(server, std::string_view(buffer, static_cast<std::size_t>(n)));

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "ipp_stream.h"
+
 namespace zanto {
 
 StallingProxy::StallingProxy(int serverPort)
@@ -62,25 +64,15 @@ void StallingProxy::pass(int client) {
       if (n <= 0) break;
       if (stalled) continue;
       request.append(buffer, static_cast<std::size_t>(n));
-      // A request starts with its method; its IPP operation follows the
-      // headers (version, then the operation code).
-      for (std::size_t at; (at = request.find("POST ")) != std::string::npos;) {
-        const std::size_t body = request.find("\r\n\r\n", at);
-        if (body == std::string::npos) break;
-        std::size_t ipp = body + 4;
-        if (request.substr(at, body - at).find("chunked") != std::string::npos)
-          ipp = request.find("\r\n", ipp) + 2;
-        if (request.size() < ipp + 4) break;
+      while (const std::optional<RequestOperation> next = nextRequestOperation(request)) {
         if (jobCreated) {
           stalled = true;
           break;
         }
-        const int operation = (static_cast<unsigned char>(request[ipp + 2]) << 8) |
-                              static_cast<unsigned char>(request[ipp + 3]);
-        jobCreated = operation == IPP_OP_CREATE_JOB;
+        jobCreated = next->operation == IPP_OP_CREATE_JOB;
         const std::lock_guard lock(mutex_);
-        operations_.push_back(operation);
-        request.erase(0, ipp + 4);
+        operations_.push_back(next->operation);
+        request.erase(0, next->used);
       }
       if (!stalled) ::write(server, buffer, static_cast<std::size_t>(n));
     }
