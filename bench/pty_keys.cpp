@@ -4,15 +4,13 @@
 // the keys while reading all it draws, then Ctrl-C, and times until it ends.
 // Usage: pty_keys PROGRAM
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
+
+#include "pty_child.h"
 
 namespace {
 
@@ -20,27 +18,11 @@ constexpr std::size_t kBytes = 1 << 20;
 
 // Reads what the program wrote, for up to waitMs; false once it is gone.
 bool drain(int fd, std::string* seen, int waitMs) {
-  pollfd in{fd, POLLIN, 0};
-  if (::poll(&in, 1, waitMs) <= 0) return true;
-  char buffer[65536];
-  const ssize_t n = ::read(fd, buffer, sizeof buffer);
-  if (n <= 0) return false;
-  if (seen != nullptr) seen->append(buffer, static_cast<std::size_t>(n));
-  return true;
+  return zanto::readPty(fd, seen, waitMs) != zanto::PtyRead::closed;
 }
 
 double run(const char* program, const std::string& keys) {
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  int fd = -1;
-  const pid_t pid = ::forkpty(&fd, nullptr, nullptr, &size);
-  if (pid == 0) {
-    ::setenv("TERM", "xterm-256color", 1);
-    ::setenv("LC_ALL", "C.UTF-8", 1);
-    ::execl(program, program, static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
+  const auto [pid, fd] = zanto::startOnPty(program, {"TERM=xterm-256color", "LC_ALL=C.UTF-8"});
   std::string seen;
   while (seen.find("Identifier") == std::string::npos) {
     if (!drain(fd, &seen, 5000)) return -1;

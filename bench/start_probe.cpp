@@ -8,7 +8,6 @@
 // Each run prints one line "MS KIB"; the program is killed afterwards.
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -24,30 +23,14 @@
 #include <string>
 #include <string_view>
 
+#include "pty_child.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 // Both programs end their first screen with this footer on row 25.
 constexpr std::string_view kTitleDrawn = "is missing.";
-
-struct Child {
-  pid_t pid = -1;
-  int pty = -1;
-};
-
-Child spawn(const char* program) {
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  Child child;
-  child.pid = ::forkpty(&child.pty, nullptr, nullptr, &size);
-  if (child.pid == 0) {
-    ::execl(program, program, static_cast<char*>(nullptr));
-    std::_Exit(127);
-  }
-  return child;
-}
 
 // Answers a cursor position request as a terminal would (a narrow one), at
 // once: the program waits for the answer at its start. The request is taken
@@ -78,12 +61,7 @@ bool readUntil(int pty, std::string& seen, std::string_view text, int timeoutMs 
 
 // The next output, whatever it is; false when none comes in time.
 bool readChange(int pty, int timeoutMs, std::string* seen = nullptr) {
-  pollfd in{pty, POLLIN, 0};
-  if (::poll(&in, 1, timeoutMs) <= 0) return false;
-  char buffer[8192];
-  const ssize_t n = ::read(pty, buffer, sizeof buffer);
-  if (n > 0 && seen != nullptr) seen->append(buffer, static_cast<std::size_t>(n));
-  return n > 0;
+  return zanto::readPty(pty, seen, timeoutMs) == zanto::PtyRead::data;
 }
 
 long peakResidentKib(pid_t pid) {
@@ -93,10 +71,10 @@ long peakResidentKib(pid_t pid) {
   return -1;
 }
 
-void finish(const Child& child) {
+void finish(const zanto::PtyChild& child) {
   ::kill(child.pid, SIGKILL);
   ::waitpid(child.pid, nullptr, 0);
-  ::close(child.pty);
+  ::close(child.fd);
 }
 
 void type(int pty, std::string_view keys) {
@@ -105,9 +83,9 @@ void type(int pty, std::string_view keys) {
 
 int start(const char* program) {
   const auto begun = Clock::now();
-  const Child child = spawn(program);
+  const zanto::PtyChild child = zanto::startOnPty(program);
   std::string seen;
-  const bool drawn = readUntil(child.pty, seen, kTitleDrawn);
+  const bool drawn = readUntil(child.fd, seen, kTitleDrawn);
   const std::chrono::duration<double, std::milli> elapsed = Clock::now() - begun;
   const long kib = peakResidentKib(child.pid);
   finish(child);
@@ -117,28 +95,28 @@ int start(const char* program) {
 }
 
 int print(const char* program) {
-  const Child child = spawn(program);
+  const zanto::PtyChild child = zanto::startOnPty(program);
   std::string seen;
-  bool ok = readUntil(child.pty, seen, "Firearm]");
+  bool ok = readUntil(child.fd, seen, "Firearm]");
   // The worked example: Enter at the identifier, .5, 150, Y, Enter, 2800.
   const char* answers[][2] = {{"\r", "coefficient"}, {".5\r", "grains"},   {"150\r", "conditions?"},
                               {"y", "yards"},        {"\r", "per second"}, {"2800\r", "[Q]uit"}};
   for (const auto& [keys, next] : answers) {
     if (!ok) break;
-    type(child.pty, keys);
-    ok = readUntil(child.pty, seen, next);
+    type(child.fd, keys);
+    ok = readUntil(child.fd, seen, next);
   }
   // Let the table's last cells arrive before the Print key.
-  while (ok && readChange(child.pty, 100)) {
+  while (ok && readChange(child.fd, 100)) {
   }
   seen.clear();
   const auto pressed = Clock::now();
-  type(child.pty, "p");
-  ok = ok && readUntil(child.pty, seen, "Printing");
-  ok = ok && readChange(child.pty, 30000, &seen);
+  type(child.fd, "p");
+  ok = ok && readUntil(child.fd, seen, "Printing");
+  ok = ok && readChange(child.fd, 30000, &seen);
   const std::chrono::duration<double, std::milli> elapsed = Clock::now() - pressed;
   // A refused job shows its message after the table; it is no hand-over.
-  while (ok && readChange(child.pty, 200, &seen)) {
+  while (ok && readChange(child.fd, 200, &seen)) {
   }
   ok = ok && seen.find("Failed") == std::string::npos;
   const long kib = peakResidentKib(child.pid);

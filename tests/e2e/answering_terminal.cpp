@@ -6,27 +6,18 @@
 // cursor shape the terminal tells is the one put back at the end; without an
 // answer, the entry's Se (a steady block).
 // Usage: answering_terminal PROGRAM; exits 1 on a failure.
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
+
+#include "pty_child.h"
 
 namespace {
 
 // Reads for up to waitMs; false once the program is gone.
 bool readSome(int fd, std::string& seen, int waitMs) {
-  pollfd in{fd, POLLIN, 0};
-  if (::poll(&in, 1, waitMs) <= 0) return true;
-  char buffer[4096];
-  const ssize_t n = ::read(fd, buffer, sizeof buffer);
-  if (n <= 0) return false;
-  seen.append(buffer, static_cast<std::size_t>(n));
-  return true;
+  return zanto::readPty(fd, &seen, waitMs) != zanto::PtyRead::closed;
 }
 
 void send(int fd, const std::string& bytes) {
@@ -36,18 +27,8 @@ void send(int fd, const std::string& bytes) {
 // What the program wrote after the answer, until it ended; cells 0: no
 // answer, shape 0: none to the shape question.
 std::string run(const char* program, int cells, int shape) {
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  int fd = -1;
-  const pid_t pid = ::forkpty(&fd, nullptr, nullptr, &size);
-  if (pid == 0) {
-    ::setenv("TERM", "xterm-256color", 1);
-    ::setenv("LC_ALL", "C.UTF-8", 1);
-    ::unsetenv("TMUX");
-    ::execl(program, program, static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
+  const auto [pid, fd] =
+      zanto::startOnPty(program, {"TERM=xterm-256color", "LC_ALL=C.UTF-8", "TMUX"});
   std::string seen;
   std::size_t asked = std::string::npos;
   while (asked == std::string::npos && readSome(fd, seen, 2000)) asked = seen.find("\033[6n");
