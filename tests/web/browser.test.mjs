@@ -5,10 +5,9 @@ import http from 'node:http';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import {
-  idle, launch, loadKeys, pagePath, randomLoads, screenRows, terminalRun, type, usePage, webBuild,
+  idle, launch, loadKeys, pagePath, randomLoads, screenRows, terminalRun, type, usePage, webBuild, workedExample,
 } from './support.mjs';
 
-const workedExample = ['\r', '.5\r', '150\r', 'Y', '\r', '2800\r'];
 const expectedTable = readFileSync(new URL('../e2e/worked_example.txt', import.meta.url), 'utf8')
   .replace(/\n$/, '').split('\n');
 

@@ -6,10 +6,10 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { engineIdle, engineRows, engineType, openEnginePage, startEngine } from './engines.mjs';
 import {
-  announced, axeViolations, listen, loadKeys, pressed as pressedBy, randomLoads, serveSite, terminalRun,
+  announced, axeViolations, listen, loadKeys, pressed as pressedBy, randomLoads, saidUpToTheMenu, serveSite,
+  terminalRun, workedExample,
 } from './support.mjs';
 
-const workedExample = ['\r', '.5\r', '150\r', 'Y', '\r', '2800\r'];
 const pressed = (page, keys) => pressedBy(page, (key) => page.press(key), keys);
 
 // A combination's modifier keys come first, each the browser's.
@@ -168,13 +168,7 @@ export function engineSuite(name) {
     test('the live region says each prompt, the menus and the exit screen, once', () => withPage({}, async (page) => {
       await listen(page);
       const steps = [
-        ['\r', ['Ballistic coefficient']],
-        ['.5\r', ['Bullet weight, grains']],
-        ['0\r', ['oops!', 'Bullet weight, grains']],
-        ['150\r', ['Standard metro conditions? [Y]/N']],
-        ['Y', ['Maximum range in yards, 1000 or [500]']],
-        ['\r', ['Muzzle velocity, feet per second']],
-        ['2800\r', ['Next: [C]hange [P]rint [Q]uit']],
+        ...saidUpToTheMenu,
         ['x', []],
         ['C', ['Change: [M]etro [R]ange [Z]ero re[S]tart [ESC]']],
         ['\x1b', ['Next: [C]hange [P]rint [Q]uit']],

@@ -219,6 +219,19 @@ export const listen = (page) => page.evaluate(() => {
     .observe(document.getElementById('said'), { childList: true, characterData: true, subtree: true });
 });
 export const announced = (page) => page.evaluate(() => window.announced.splice(0));
+// The worked example's keys, from the first entry to the Next menu.
+export const workedExample = ['\r', '.5\r', '150\r', 'Y', '\r', '2800\r'];
+// The worked example typed, with a refused weight on the way, and what the
+// live region says after each step, up to the Next menu.
+export const saidUpToTheMenu = [
+  ['\r', ['Ballistic coefficient']],
+  ['.5\r', ['Bullet weight, grains']],
+  ['0\r', ['oops!', 'Bullet weight, grains']],
+  ['150\r', ['Standard metro conditions? [Y]/N']],
+  ['Y', ['Maximum range in yards, 1000 or [500]']],
+  ['\r', ['Muzzle velocity, feet per second']],
+  ['2800\r', ['Next: [C]hange [P]rint [Q]uit']],
+];
 
 const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 export async function axeViolations(page) {

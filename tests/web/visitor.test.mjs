@@ -7,11 +7,10 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import {
-  announced, axeViolations, idle, launch, launchWithProfile, listen, pressed as pressedBy, screenRows, serveSite,
-  terminalRun, type, usePage,
+  announced, axeViolations, idle, launch, launchWithProfile, listen, pressed as pressedBy, saidUpToTheMenu,
+  screenRows, serveSite, terminalRun, type, usePage, workedExample,
 } from './support.mjs';
 
-const workedExample = ['\r', '.5\r', '150\r', 'Y', '\r', '2800\r'];
 const expectedTable = readFileSync(new URL('../e2e/worked_example.txt', import.meta.url), 'utf8')
   .replace(/\n$/, '').split('\n');
 const phone = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 3 };
@@ -424,13 +423,7 @@ describe('the end of a run and screen readers', () => {
   test('the live region says each prompt, a refusal and the menu, once', () => withPage({}, async (page) => {
     await listen(page);
     const steps = [
-      ['\r', ['Ballistic coefficient']],
-      ['.5\r', ['Bullet weight, grains']],
-      ['0\r', ['oops!', 'Bullet weight, grains']],
-      ['150\r', ['Standard metro conditions? [Y]/N']],
-      ['Y', ['Maximum range in yards, 1000 or [500]']],
-      ['\r', ['Muzzle velocity, feet per second']],
-      ['2800\r', ['Next: [C]hange [P]rint [Q]uit']],
+      ...saidUpToTheMenu,
       ['C', ['Change: [M]etro [R]ange [Z]ero re[S]tart [ESC]']],
       ['Z', ['Zero @']],
       ['75\r', ['Use listed Rg', 'Change: [M]etro [R]ange [Z]ero re[S]tart [ESC]']],
