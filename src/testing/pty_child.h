@@ -18,7 +18,8 @@ struct PtyChild {
 };
 
 // environment: "NAME=VALUE" set, "NAME" unset, in the child only.
-inline PtyChild startOnPty(const char* program, std::initializer_list<const char*> environment = {}) {
+inline PtyChild startOnPty(const char* program,
+                           std::initializer_list<const char*> environment = {}) {
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
@@ -28,10 +29,8 @@ inline PtyChild startOnPty(const char* program, std::initializer_list<const char
     for (const char* setting : environment) {
       const std::string s = setting;
       const std::size_t equals = s.find('=');
-      if (equals == std::string::npos)
-        ::unsetenv(setting);
-      else
-        ::setenv(s.substr(0, equals).c_str(), s.c_str() + equals + 1, 1);
+      if (equals == std::string::npos) ::unsetenv(setting);
+      else ::setenv(s.substr(0, equals).c_str(), s.c_str() + equals + 1, 1);
     }
     ::execl(program, program, static_cast<char*>(nullptr));
     ::_exit(127);
