@@ -5,11 +5,11 @@
 #include <array>
 #include <cmath>
 
-#include "drag_model.h"
-#include "load.h"
-#include "number_format.h"
+#include "ballistics/drag_model.h"
+#include "ballistics/trajectory.h"
+#include "reference/load.h"
+#include "report/number_format.h"
 #include "table_load.h"
-#include "trajectory.h"
 
 namespace zanto {
 namespace {

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "key_decoder.h"
-#include "terminal_traits.h"
+#include "terminal/key_decoder.h"
+#include "terminal/terminal_traits.h"
 
 namespace zanto {
 namespace {

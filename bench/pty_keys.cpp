@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "pty_child.h"
+#include "testing/pty_child.h"
 
 namespace {
 

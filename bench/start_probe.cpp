@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-#include "pty_child.h"
+#include "testing/pty_child.h"
 
 namespace {
 

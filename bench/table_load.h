@@ -3,9 +3,9 @@
 // WebAssembly.
 #pragma once
 
-#include "calculator_state.h"
-#include "load.h"
-#include "trajectory.h"
+#include "ballistics/trajectory.h"
+#include "reference/load.h"
+#include "state/calculator_state.h"
 
 namespace zanto::bench {
 

@@ -13,8 +13,8 @@ cmake --build "$build" --target zanto-lite start_probe >/dev/null
 export WINEPREFIX=$(cd "$windows" && pwd)/wine-prefix WINEDEBUG=-all
 [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1
 cmake --build "$windows" --target zanto-lite console_driver >/dev/null
-windows_ms=$(sh tests/winconsole/run_on_console.sh /usr/lib/wine/wine64 \
-  "$windows/tests/winconsole/console_driver.exe" "$windows/zanto-lite.exe" start-time "$runs")
+windows_ms=$(sh tests/terminal/windows/run_on_console.sh /usr/lib/wine/wine64 \
+  "$windows/tests/terminal/windows/console_driver.exe" "$windows/zanto-lite.exe" start-time "$runs")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for ((i = 0; i < runs; i++)); do

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "number_format.h"
+#include "report/number_format.h"
 #include "support/check.h"
 #include "support/decimal.h"
 

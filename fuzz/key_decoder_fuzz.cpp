@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "key_decoder.h"
 #include "support/check.h"
-#include "terminal_traits.h"
+#include "terminal/key_decoder.h"
+#include "terminal/terminal_traits.h"
 
 namespace {
 

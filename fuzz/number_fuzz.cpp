@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "console.h"
+#include "console/console.h"
 #include "support/check.h"
 #include "support/fuzz_script.h"
 #include "support/number_oracle.h"

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "memory_printer_sink.h"
-#include "output_channel.h"
-#include "printer_port.h"
-#include "program.h"
-#include "scripted_printer_port.h"
+#include "app/program.h"
+#include "console/console.h"
+#include "console/output_channel.h"
+#include "console/printer_port.h"
 #include "support/check.h"
 #include "support/fuzz_script.h"
+#include "testing/memory_printer_sink.h"
+#include "testing/scripted_printer_port.h"
 
 namespace {
 

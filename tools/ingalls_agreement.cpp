@@ -5,7 +5,7 @@
 #include <exception>
 #include <string>
 
-#include "ingalls_agreement.h"
+#include "reference/ingalls_agreement.h"
 
 namespace {
 

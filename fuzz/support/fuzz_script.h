@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "scripted_backend.h"
+#include "testing/scripted_backend.h"
 
 namespace zanto::fuzz {
 

@@ -1,12 +1,12 @@
-#include "entry_fields.h"
+#include "app/entry_fields.h"
 
 #include <cfloat>
 #include <cmath>
 #include <string>
 
-#include "atmosphere.h"
-#include "console.h"
-#include "number_format.h"
+#include "ballistics/atmosphere.h"
+#include "console/console.h"
+#include "report/number_format.h"
 
 namespace zanto {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "calculator_state.h"
+#include "state/calculator_state.h"
 
 namespace zanto {
 

@@ -1,12 +1,12 @@
-#include "program.h"
+#include "app/program.h"
 
 #include <string>
 
-#include "calculator_state.h"
-#include "entry_fields.h"
-#include "report.h"
-#include "screens.h"
-#include "zero_command.h"
+#include "app/entry_fields.h"
+#include "app/screens.h"
+#include "app/zero_command.h"
+#include "report/report.h"
+#include "state/calculator_state.h"
 
 namespace zanto {
 namespace {

@@ -1,9 +1,9 @@
 // The program from its title screen to Quit.
 #pragma once
 
-#include "console.h"
-#include "output_channel.h"
-#include "printer_port.h"
+#include "console/console.h"
+#include "console/output_channel.h"
+#include "console/printer_port.h"
 
 namespace zanto {
 

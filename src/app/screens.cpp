@@ -1,7 +1,7 @@
-#include "screens.h"
+#include "app/screens.h"
 
-#include "console.h"
-#include "cp437.h"
+#include "console/console.h"
+#include "console/cp437.h"
 
 namespace zanto {
 namespace {

@@ -1,11 +1,11 @@
-#include "zero_command.h"
+#include "app/zero_command.h"
 
 #include <string>
 
-#include "console.h"
-#include "number_format.h"
-#include "screens.h"
-#include "sight_in.h"
+#include "app/screens.h"
+#include "ballistics/sight_in.h"
+#include "console/console.h"
+#include "report/number_format.h"
 
 namespace zanto {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <functional>
 
-#include "calculator_state.h"
-#include "report.h"
-#include "sight_in.h"
+#include "ballistics/sight_in.h"
+#include "report/report.h"
+#include "state/calculator_state.h"
 
 namespace zanto {
 

@@ -1,4 +1,4 @@
-#include "atmosphere.h"
+#include "ballistics/atmosphere.h"
 
 #include <cmath>
 

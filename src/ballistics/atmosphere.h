@@ -1,7 +1,7 @@
 // Correction of the ballistic coefficient for the atmosphere.
 #pragma once
 
-#include "calculator_state.h"
+#include "state/calculator_state.h"
 
 namespace zanto {
 

@@ -1,4 +1,4 @@
-#include "sight_in.h"
+#include "ballistics/sight_in.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The zero range and the path of the bullet relative to the line of sight.
 #pragma once
 
-#include "calculator_state.h"
-#include "trajectory.h"
+#include "ballistics/trajectory.h"
+#include "state/calculator_state.h"
 
 namespace zanto {
 

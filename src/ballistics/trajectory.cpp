@@ -1,8 +1,8 @@
-#include "trajectory.h"
+#include "ballistics/trajectory.h"
 
 #include <cmath>
 
-#include "drag_model.h"
+#include "ballistics/drag_model.h"
 
 namespace zanto {
 namespace {

@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-#include "calculator_state.h"
+#include "state/calculator_state.h"
 
 namespace zanto {
 

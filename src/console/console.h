@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "keys.h"
-#include "screen.h"
-#include "terminal_backend.h"
+#include "console/keys.h"
+#include "console/screen.h"
+#include "console/terminal_backend.h"
 
 namespace zanto {
 

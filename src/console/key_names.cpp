@@ -1,4 +1,4 @@
-#include "key_names.h"
+#include "console/key_names.h"
 
 #include <array>
 

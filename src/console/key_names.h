@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "keys.h"
+#include "console/keys.h"
 
 namespace zanto {
 

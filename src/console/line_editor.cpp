@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "number_scan.h"
+#include "console/console.h"
+#include "console/number_scan.h"
 
 namespace zanto {
 

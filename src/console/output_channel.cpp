@@ -1,10 +1,10 @@
-#include "output_channel.h"
+#include "console/output_channel.h"
 
 #include <string>
 #include <utility>
 
-#include "console.h"
-#include "output_device.h"
+#include "console/console.h"
+#include "state/output_device.h"
 
 namespace zanto {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "printer_sink.h"
+#include "console/printer_sink.h"
 
 namespace zanto {
 

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <optional>
 
-#include "keys.h"
-#include "screen.h"
+#include "console/keys.h"
+#include "console/screen.h"
 
 namespace zanto {
 

@@ -5,8 +5,8 @@
 #include <limits>
 #include <type_traits>
 
-#include "console.h"
-#include "number_scan.h"
+#include "console/console.h"
+#include "console/number_scan.h"
 
 namespace zanto {
 

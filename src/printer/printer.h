@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "printer_port.h"
-#include "printer_sink.h"
+#include "console/printer_port.h"
+#include "console/printer_sink.h"
 
 namespace zanto {
 

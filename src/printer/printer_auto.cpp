@@ -1,4 +1,4 @@
-#include "printer_auto.h"
+#include "printer/printer_auto.h"
 
 #include <memory>
 #include <utility>

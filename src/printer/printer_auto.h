@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "printer.h"
+#include "printer/printer.h"
 
 namespace zanto {
 

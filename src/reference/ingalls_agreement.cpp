@@ -1,4 +1,4 @@
-#include "ingalls_agreement.h"
+#include "reference/ingalls_agreement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <limits>
 #include <optional>
 
-#include "seeded_random.h"
+#include "reference/seeded_random.h"
 
 namespace zanto::ingalls {
 

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "ingalls_reference.h"
-#include "load.h"
+#include "reference/ingalls_reference.h"
+#include "reference/load.h"
 
 namespace zanto::ingalls {
 

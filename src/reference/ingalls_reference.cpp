@@ -1,4 +1,4 @@
-#include "ingalls_reference.h"
+#include "reference/ingalls_reference.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "load.h"
+#include "reference/load.h"
 
 namespace zanto {
 

@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "calculator_state.h"
-#include "trajectory.h"
+#include "ballistics/trajectory.h"
+#include "state/calculator_state.h"
 
 namespace zanto {
 

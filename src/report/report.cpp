@@ -1,12 +1,12 @@
-#include "report.h"
+#include "report/report.h"
 
 #include <array>
 #include <cmath>
 #include <string>
 
-#include "console.h"
-#include "number_format.h"
-#include "sight_in.h"
+#include "ballistics/sight_in.h"
+#include "console/console.h"
+#include "report/number_format.h"
 
 namespace zanto {
 namespace {

@@ -1,9 +1,9 @@
 // The trajectory report on the screen or the printer.
 #pragma once
 
-#include "calculator_state.h"
-#include "output_channel.h"
-#include "trajectory.h"
+#include "ballistics/trajectory.h"
+#include "console/output_channel.h"
+#include "state/calculator_state.h"
 
 namespace zanto {
 

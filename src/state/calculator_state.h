@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "output_device.h"
+#include "state/output_device.h"
 
 namespace zanto {
 

@@ -1,12 +1,12 @@
-#include "key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
 
-#include "cp437.h"
-#include "key_names.h"
+#include "console/cp437.h"
+#include "console/key_names.h"
 
 namespace zanto {
 namespace {

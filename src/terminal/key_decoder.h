@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "key_names.h"
-#include "keys.h"
+#include "console/key_names.h"
+#include "console/keys.h"
 
 namespace zanto {
 

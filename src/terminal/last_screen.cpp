@@ -1,4 +1,4 @@
-#include "last_screen.h"
+#include "terminal/last_screen.h"
 
 #include <algorithm>
 

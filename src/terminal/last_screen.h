@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "screen_view.h"
+#include "terminal/screen_view.h"
 
 namespace zanto {
 

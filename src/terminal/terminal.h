@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "terminal_backend.h"
-#include "wait_break.h"
+#include "console/terminal_backend.h"
+#include "console/wait_break.h"
 
 namespace zanto {
 

@@ -1,9 +1,9 @@
-#include "terminal_keys.h"
+#include "terminal/terminal_keys.h"
 
 #include <algorithm>
 
-#include "console.h"
-#include "terminal.h"
+#include "console/console.h"
+#include "terminal/terminal.h"
 
 namespace zanto {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <utility>
 
-#include "keys.h"
+#include "console/keys.h"
 
 namespace zanto {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "console.h"
-#include "screen.h"
-#include "terminal.h"
+#include "console/console.h"
+#include "console/screen.h"
+#include "terminal/terminal.h"
 
 namespace zanto {
 

@@ -1,4 +1,4 @@
-#include "terminal_traits.h"
+#include "terminal/terminal_traits.h"
 
 #include <array>
 #include <cstddef>

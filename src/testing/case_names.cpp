@@ -1,4 +1,4 @@
-#include "case_names.h"
+#include "testing/case_names.h"
 
 #include <array>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "memory_printer_sink.h"
+#include "testing/memory_printer_sink.h"
 
 namespace zanto {
 

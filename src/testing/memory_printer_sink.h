@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "printer_sink.h"
+#include "console/printer_sink.h"
 
 namespace zanto {
 

@@ -1,4 +1,4 @@
-#include "scripted_backend.h"
+#include "testing/scripted_backend.h"
 
 #include <algorithm>
 

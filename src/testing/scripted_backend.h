@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "terminal_backend.h"
+#include "console/terminal_backend.h"
 
 namespace zanto {
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "printer_port.h"
+#include "console/printer_port.h"
 
 namespace zanto {
 

@@ -2,7 +2,7 @@
 // page's font subset must hold, as pyftsubset's --unicodes list.
 #include <cstdio>
 
-#include "cp437.h"
+#include "console/cp437.h"
 
 int main() {
   for (const char32_t code : zanto::kCp437Unicode)

@@ -1,11 +1,11 @@
-#include "web_keys.h"
+#include "web/web_keys.h"
 
 #include <array>
 #include <optional>
 #include <utility>
 
-#include "console.h"
-#include "cp437.h"
+#include "console/console.h"
+#include "console/cp437.h"
 
 namespace zanto {
 namespace {

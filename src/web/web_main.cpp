@@ -4,11 +4,11 @@
 
 #include <exception>
 
-#include "console.h"
-#include "program.h"
-#include "web_keys.h"
-#include "web_printer.h"
-#include "web_terminal.h"
+#include "app/program.h"
+#include "console/console.h"
+#include "web/web_keys.h"
+#include "web/web_printer.h"
+#include "web/web_terminal.h"
 
 namespace {
 

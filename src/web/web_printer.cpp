@@ -1,6 +1,6 @@
-#include "web_printer.h"
+#include "web/web_printer.h"
 
-#include "cp437.h"
+#include "console/cp437.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>

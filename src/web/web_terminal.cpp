@@ -1,11 +1,11 @@
-#include "web_terminal.h"
+#include "web/web_terminal.h"
 
 #include <emscripten.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "cp437.h"
+#include "console/cp437.h"
 
 // The page's side of each call lives in page.js, under window.zantoPage.
 EM_JS(void, page_start, (const char32_t* glyphs),

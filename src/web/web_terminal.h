@@ -8,7 +8,7 @@
 #include <deque>
 #include <vector>
 
-#include "terminal_backend.h"
+#include "console/terminal_backend.h"
 
 namespace zanto {
 

@@ -1,12 +1,12 @@
 // The entry fields: bounds, defaults, echoes and the marking of rejected entries.
-#include "entry_fields.h"
+#include "app/entry_fields.h"
 
 #include <gtest/gtest.h>
 
-#include "case_names.h"
-#include "console.h"
-#include "cp437.h"
-#include "scripted_backend.h"
+#include "console/console.h"
+#include "console/cp437.h"
+#include "testing/case_names.h"
+#include "testing/scripted_backend.h"
 
 namespace zanto::test {
 namespace {

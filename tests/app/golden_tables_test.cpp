@@ -17,16 +17,16 @@
 #include <string>
 #include <string_view>
 
-#include "atmosphere.h"
-#include "console.h"
-#include "entry_fields.h"
-#include "memory_printer_sink.h"
-#include "output_channel.h"
-#include "report.h"
-#include "scripted_backend.h"
-#include "seeded_random.h"
-#include "sight_in.h"
-#include "trajectory.h"
+#include "app/entry_fields.h"
+#include "ballistics/atmosphere.h"
+#include "ballistics/sight_in.h"
+#include "ballistics/trajectory.h"
+#include "console/console.h"
+#include "console/output_channel.h"
+#include "reference/seeded_random.h"
+#include "report/report.h"
+#include "testing/memory_printer_sink.h"
+#include "testing/scripted_backend.h"
 
 namespace zanto::test {
 namespace {

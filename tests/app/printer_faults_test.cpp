@@ -20,14 +20,14 @@
 #include <thread>
 #include <vector>
 
-#include "console.h"
-#include "printer_device.h"
+#include "console/console.h"
+#include "printer/linux/printer_device.h"
 #ifdef ZANTO_HAVE_CUPS
-#include "printer_cups.h"
+#include "printer/cups/printer_cups.h"
 #endif
-#include "printer_setup.h"
-#include "program.h"
-#include "scripted_backend.h"
+#include "app/program.h"
+#include "printer/linux/printer_setup.h"
+#include "testing/scripted_backend.h"
 
 namespace zanto {
 namespace {

@@ -1,5 +1,5 @@
 // Whole runs of the calculator: the driver's paths, menus and what each resets.
-#include "support/program_fixture.h"
+#include "app/support/program_fixture.h"
 
 namespace zanto::test {
 namespace {

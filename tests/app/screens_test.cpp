@@ -1,11 +1,11 @@
 // The title, restart and exit screens.
-#include "screens.h"
+#include "app/screens.h"
 
 #include <gtest/gtest.h>
 
-#include "console.h"
-#include "cp437.h"
-#include "scripted_backend.h"
+#include "console/console.h"
+#include "console/cp437.h"
+#include "testing/scripted_backend.h"
 
 namespace zanto::test {
 namespace {

@@ -1,8 +1,8 @@
 // The Zero command on tables that do not take the usual rows: over-wide fields,
 // rows the bullet does not reach, entries that run off the menu row.
-#include "zero_command.h"
+#include "app/zero_command.h"
 
-#include "support/program_fixture.h"
+#include "app/support/program_fixture.h"
 
 namespace zanto::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "atmosphere.h"
+#include "ballistics/atmosphere.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <limits>
 #include <string>
 
-#include "case_names.h"
+#include "testing/case_names.h"
 
 namespace zanto {
 namespace {

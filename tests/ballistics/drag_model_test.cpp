@@ -1,4 +1,4 @@
-#include "drag_model.h"
+#include "ballistics/drag_model.h"
 
 #include <gtest/gtest.h>
 

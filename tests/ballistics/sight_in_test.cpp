@@ -1,12 +1,12 @@
-#include "sight_in.h"
+#include "ballistics/sight_in.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
-#include "case_names.h"
-#include "load.h"
+#include "reference/load.h"
+#include "testing/case_names.h"
 
 namespace zanto {
 namespace {

@@ -1,4 +1,4 @@
-#include "trajectory.h"
+#include "ballistics/trajectory.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "load.h"
-#include "sight_in.h"
+#include "ballistics/sight_in.h"
+#include "reference/load.h"
 
 namespace zanto {
 namespace {

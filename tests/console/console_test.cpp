@@ -1,8 +1,8 @@
-#include "console.h"
+#include "console/console.h"
 
 #include <gtest/gtest.h>
 
-#include "support/console_fixture.h"
+#include "console/support/console_fixture.h"
 
 namespace zanto::test {
 namespace {

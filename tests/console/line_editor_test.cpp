@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/console_fixture.h"
+#include "console/support/console_fixture.h"
 
 namespace zanto::test {
 namespace {

@@ -1,12 +1,12 @@
-#include "output_channel.h"
+#include "console/output_channel.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
-#include "memory_printer_sink.h"
-#include "support/console_fixture.h"
+#include "console/support/console_fixture.h"
+#include "testing/memory_printer_sink.h"
 
 namespace zanto::test {
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "console.h"
+#include "console/console.h"
 
 namespace zanto {
 namespace {

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "pty_child.h"
+#include "testing/pty_child.h"
 
 namespace {
 

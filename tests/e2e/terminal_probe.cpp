@@ -10,8 +10,8 @@
 
 #include <unistd.h>
 
-#include "screen.h"
-#include "terminal.h"
+#include "console/screen.h"
+#include "terminal/terminal.h"
 
 namespace {
 

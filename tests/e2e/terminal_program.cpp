@@ -21,11 +21,11 @@
 #include <cstring>
 #include <string>
 
-#include "console.h"
-#include "printer_setup.h"
-#include "program.h"
-#include "reserved_signals.h"
-#include "terminal.h"
+#include "app/program.h"
+#include "console/console.h"
+#include "printer/linux/printer_setup.h"
+#include "terminal/terminal.h"
+#include "testing/reserved_signals.h"
 
 namespace {
 

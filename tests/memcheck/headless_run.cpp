@@ -6,13 +6,13 @@
 #include <chrono>
 #include <cstdio>
 
-#include "console.h"
-#include "memory_printer_sink.h"
-#include "output_channel.h"
-#include "printer_port.h"
-#include "program.h"
-#include "scripted_backend.h"
-#include "scripted_printer_port.h"
+#include "app/program.h"
+#include "console/console.h"
+#include "console/output_channel.h"
+#include "console/printer_port.h"
+#include "testing/memory_printer_sink.h"
+#include "testing/scripted_backend.h"
+#include "testing/scripted_printer_port.h"
 
 int main() {
   using namespace std::chrono_literals;

@@ -1,4 +1,4 @@
-#include "number_format.h"
+#include "report/number_format.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "case_names.h"
+#include "testing/case_names.h"
 
 namespace zanto {
 namespace {

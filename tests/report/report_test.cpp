@@ -1,13 +1,13 @@
 // The report's header, row and zero-data lines on the screen and the printer.
-#include "report.h"
+#include "report/report.h"
 
 #include <gtest/gtest.h>
 
-#include "case_names.h"
-#include "console.h"
-#include "memory_printer_sink.h"
-#include "output_channel.h"
-#include "scripted_backend.h"
+#include "console/console.h"
+#include "console/output_channel.h"
+#include "testing/case_names.h"
+#include "testing/memory_printer_sink.h"
+#include "testing/scripted_backend.h"
 
 namespace zanto::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "screen_view.h"
+#include "terminal/screen_view.h"
 
 #include <gtest/gtest.h>
 

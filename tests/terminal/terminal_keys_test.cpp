@@ -1,4 +1,4 @@
-#include "terminal_keys.h"
+#include "terminal/terminal_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "console.h"
-#include "terminal.h"
+#include "console/console.h"
+#include "terminal/terminal.h"
 
 namespace zanto {
 namespace {

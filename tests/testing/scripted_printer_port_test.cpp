@@ -1,4 +1,4 @@
-#include "scripted_printer_port.h"
+#include "testing/scripted_printer_port.h"
 
 #include <gtest/gtest.h>
 

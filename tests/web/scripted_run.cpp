@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "cp437.h"
-#include "program.h"
-#include "scripted_backend.h"
-#include "web_printer.h"
+#include "app/program.h"
+#include "console/console.h"
+#include "console/cp437.h"
+#include "testing/scripted_backend.h"
+#include "web/web_printer.h"
 
 namespace {
 

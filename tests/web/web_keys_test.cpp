@@ -1,11 +1,11 @@
-#include "web_keys.h"
+#include "web/web_keys.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "key_decoder.h"
+#include "terminal/key_decoder.h"
 
 namespace zanto {
 namespace {

@@ -1,4 +1,4 @@
-#include "web_printer.h"
+#include "web/web_printer.h"
 
 #include <gtest/gtest.h>
 

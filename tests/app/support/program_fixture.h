@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "case_names.h"
-#include "console.h"
-#include "cp437.h"
-#include "memory_printer_sink.h"
-#include "output_channel.h"
-#include "printer_port.h"
-#include "program.h"
-#include "scripted_backend.h"
-#include "scripted_printer_port.h"
+#include "app/program.h"
+#include "console/console.h"
+#include "console/cp437.h"
+#include "console/output_channel.h"
+#include "console/printer_port.h"
+#include "testing/case_names.h"
+#include "testing/memory_printer_sink.h"
+#include "testing/scripted_backend.h"
+#include "testing/scripted_printer_port.h"
 
 namespace zanto::test {
 

@@ -6,10 +6,10 @@
 #include <chrono>
 #include <string>
 
-#include "console.h"
-#include "memory_printer_sink.h"
-#include "output_channel.h"
-#include "scripted_backend.h"
+#include "console/console.h"
+#include "console/output_channel.h"
+#include "testing/memory_printer_sink.h"
+#include "testing/scripted_backend.h"
 
 namespace zanto::test {
 

@@ -1,4 +1,4 @@
-#include "driverless_printer.h"
+#include "printer/support/driverless_printer.h"
 
 #include <unistd.h>
 
@@ -8,8 +8,8 @@
 #include <fstream>
 #include <thread>
 
-#include "child_process.h"
-#include "loopback.h"
+#include "printer/support/child_process.h"
+#include "printer/support/loopback.h"
 
 namespace zanto {
 

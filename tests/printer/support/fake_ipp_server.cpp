@@ -1,4 +1,4 @@
-#include "fake_ipp_server.h"
+#include "printer/support/fake_ipp_server.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -11,8 +11,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "ipp_stream.h"
-#include "loopback.h"
+#include "printer/support/ipp_stream.h"
+#include "printer/support/loopback.h"
 
 namespace zanto {
 namespace {

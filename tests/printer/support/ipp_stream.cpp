@@ -1,4 +1,4 @@
-#include "ipp_stream.h"
+#include "printer/support/ipp_stream.h"
 
 namespace zanto {
 

@@ -1,4 +1,4 @@
-#include "page_ink.h"
+#include "printer/support/page_ink.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "scratch_files.h"
+#include "testing/scratch_files.h"
 
 namespace zanto {
 

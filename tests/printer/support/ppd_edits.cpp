@@ -1,4 +1,4 @@
-#include "ppd_edits.h"
+#include "printer/support/ppd_edits.h"
 
 #include <map>
 #include <sstream>

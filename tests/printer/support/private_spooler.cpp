@@ -1,4 +1,4 @@
-#include "private_spooler.h"
+#include "printer/support/private_spooler.h"
 
 #include <cups/cups.h>
 #include <grp.h>
@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
-#include "child_process.h"
-#include "cp437.h"
-#include "loopback.h"
-#include "ppd_edits.h"
+#include "console/cp437.h"
+#include "printer/support/child_process.h"
+#include "printer/support/loopback.h"
+#include "printer/support/ppd_edits.h"
 
 namespace zanto {
 

@@ -9,7 +9,7 @@
 
 #include <sys/types.h>
 
-#include "scratch_files.h"
+#include "testing/scratch_files.h"
 
 namespace zanto {
 

@@ -1,11 +1,11 @@
-#include "stalling_proxy.h"
+#include "printer/support/stalling_proxy.h"
 
 #include <cups/ipp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "ipp_stream.h"
+#include "printer/support/ipp_stream.h"
 
 namespace zanto {
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "loopback.h"
+#include "printer/support/loopback.h"
 
 namespace zanto {
 

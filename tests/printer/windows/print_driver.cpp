@@ -16,9 +16,9 @@
 
 #include <windows.h>
 
-#include "windows_print_rules.h"
-#include "windows_printer_setup.h"
-#include "windows_spooler.h"
+#include "printer/windows/windows_print_rules.h"
+#include "printer/windows/windows_printer_setup.h"
+#include "printer/windows/windows_spooler.h"
 
 namespace {
 
