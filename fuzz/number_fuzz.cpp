@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/text_functions.h"
 #include "support/check.h"
 #include "support/fuzz_script.h"
 #include "support/number_oracle.h"

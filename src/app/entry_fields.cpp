@@ -6,6 +6,7 @@
 
 #include "ballistics/atmosphere.h"
 #include "console/console.h"
+#include "console/text_functions.h"
 #include "report/number_format.h"
 
 namespace zanto {

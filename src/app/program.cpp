@@ -5,6 +5,7 @@
 #include "app/entry_fields.h"
 #include "app/screens.h"
 #include "app/zero_command.h"
+#include "console/text_functions.h"
 #include "report/report.h"
 #include "state/calculator_state.h"
 
@@ -73,7 +74,6 @@ class Driver {
 
   Step newInput() {
     applyRestartDefaults(state_);
-    console_.hideKeyLine();
     if (state_.reentryMode == ReentryMode::restart) showRestartScreen(console_);
     else showTitleScreen(console_);
     return Step::loadEntry;

@@ -3,6 +3,9 @@
 #include <chrono>
 #include <cmath>
 
+#include "console/line_editor.h"
+#include "console/number_scan.h"
+
 namespace zanto {
 
 namespace {
@@ -113,6 +116,32 @@ int Console::runGuarded(const std::function<void()>& body) {
   }
   backend_.keepLastScreen(screen_);
   return status;
+}
+
+std::string Console::lineInput(std::string_view prompt) {
+  return editLine(*this, prompt, [](const std::string&) { return true; });
+}
+
+float Console::inputNumber(std::string_view prompt) {
+  while (true) {
+    bool complete = false;
+    bool inRange = false;
+    float value = 0;
+    editLine(*this, prompt, [&](const std::string& entry) {
+      const ScannedNumber number = scanNumber(entry, skipLeadingBlanks(entry, 0));
+      complete = skipLeadingBlanks(entry, number.end) == entry.size();
+      inRange = toFloat(number, value);
+      return complete && inRange;
+    });
+    if (complete && inRange) return value;
+    if (complete) {
+      screen_.lineEnd();
+      screen_.writeText("Overflow");
+    }
+    screen_.lineEnd();
+    screen_.writeText("Redo from start");
+    screen_.lineEnd();
+  }
 }
 
 }  // namespace zanto

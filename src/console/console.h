@@ -41,7 +41,6 @@ class Console {
   std::uint8_t waitKey();
   std::string pollKey();
   void pause(std::int32_t seconds);
-  void hideKeyLine() {}
   [[noreturn]] void endProgram();
   void beep();
 
@@ -56,10 +55,9 @@ class Console {
   int runGuarded(const std::function<void()>& body);
 
  private:
-  // The line editor until Enter. The cursor stays at the edit position when
-  // `accepted` takes the text, and goes behind the text when it does not.
-  std::string editLine(std::string_view prompt,
-                       const std::function<bool(const std::string&)>& accepted);
+  // The line editor takes its keys and shows its cursor as the console's own.
+  friend std::string editLine(Console& console, std::string_view prompt,
+                              const std::function<bool(const std::string&)>& accepted);
   // Moves every key the backend already has into the queue, without waiting.
   void drainBackend();
   Key takeKey();
@@ -71,15 +69,5 @@ class Console {
   std::function<void()> closeChannels_;
   CursorShape cursor_ = CursorShape::hidden;
 };
-
-// True when the line editor does something with the key other than typing,
-// ignoring or refusing it: a backend that shares the keyboard with others
-// (a browser) leaves every other control key to them.
-bool editorActsOn(Key key);
-
-// Text helpers whose results show on the screen.
-double parseNumber(std::string_view text);
-std::string toUpper(std::string_view text);
-std::string repeatChar(int count, std::string_view text);
 
 }  // namespace zanto

@@ -1,4 +1,6 @@
 // The line editor behind lineInput and inputNumber.
+#include "console/line_editor.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <functional>
@@ -182,22 +184,19 @@ bool editorActsOn(Key key) {
   return edit != Edit::type && edit != Edit::ignore && edit != Edit::refuse;
 }
 
-std::string Console::lineInput(std::string_view prompt) {
-  return editLine(prompt, [](const std::string&) { return true; });
-}
+std::string editLine(Console& console, std::string_view prompt,
+                     const std::function<bool(const std::string&)>& accepted) {
+  Screen& screen = console.screen();
+  for (const char c : prompt) screen.putChar(static_cast<std::uint8_t>(c));
+  if (screen.column() > kScreenColumns) screen.lineEnd();
 
-std::string Console::editLine(std::string_view prompt,
-                              const std::function<bool(const std::string&)>& accepted) {
-  for (const char c : prompt) screen_.putChar(static_cast<std::uint8_t>(c));
-  if (screen_.column() > kScreenColumns) screen_.lineEnd();
-
-  EntryEcho echo(screen_);
+  EntryEcho echo(screen);
   std::string text;
   std::size_t pos = 0;
   bool insert = false;
   auto type = [&](char c) {
     if ((insert || pos == text.size()) && text.size() >= kEntryLimit) {
-      beep();
+      console.beep();
       return false;
     }
     if (insert || pos == text.size()) text.insert(pos, 1, c);
@@ -207,8 +206,8 @@ std::string Console::editLine(std::string_view prompt,
   };
 
   while (true) {
-    cursor_ = insert ? CursorShape::halfBlock : CursorShape::underline;
-    const Key key = takeKey();
+    console.cursor_ = insert ? CursorShape::halfBlock : CursorShape::underline;
+    const Key key = console.takeKey();
     const Binding binding = bindingFor(key);
     if (binding.endsInsert) insert = false;
     const std::string before = text;
@@ -248,43 +247,21 @@ std::string Console::editLine(std::string_view prompt,
         }
         break;
       case Edit::enter:
-        cursor_ = CursorShape::hidden;
+        console.cursor_ = CursorShape::hidden;
         // A refused entry has its message written below the whole text.
         echo.settle(text, accepted(text) ? pos : text.size());
         return text;
       case Edit::stop:
         echo.show(before, text, text.size());
         for (const char c : std::string_view("*Break*")) echo.put(static_cast<std::uint8_t>(c));
-        cursor_ = CursorShape::hidden;
-        closeChannels();
-        refresh();
+        console.cursor_ = CursorShape::hidden;
+        console.closeChannels();
+        console.refresh();
         throw ProgramExit{0};
       case Edit::ignore: break;
-      case Edit::refuse: beep(); break;
+      case Edit::refuse: console.beep(); break;
     }
     echo.show(before, text, pos);
-  }
-}
-
-float Console::inputNumber(std::string_view prompt) {
-  while (true) {
-    bool complete = false;
-    bool inRange = false;
-    float value = 0;
-    editLine(prompt, [&](const std::string& entry) {
-      const ScannedNumber number = scanNumber(entry, skipLeadingBlanks(entry, 0));
-      complete = skipLeadingBlanks(entry, number.end) == entry.size();
-      inRange = toFloat(number, value);
-      return complete && inRange;
-    });
-    if (complete && inRange) return value;
-    if (complete) {
-      screen_.lineEnd();
-      screen_.writeText("Overflow");
-    }
-    screen_.lineEnd();
-    screen_.writeText("Redo from start");
-    screen_.lineEnd();
   }
 }
 

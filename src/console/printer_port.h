@@ -6,14 +6,9 @@ namespace zanto {
 class PrinterPort {
  public:
   virtual ~PrinterPort() = default;
-  // n = 1 names the first parallel printer.
+  // n is the printer's number as the program asks it (always 1, the first
+  // parallel printer); each port is that one printer and ignores it.
   virtual bool isReady(int n) = 0;
 };
-
-// True when a BIOS-style printer status byte means selected, with no
-// time-out, I/O error or paper-out condition.
-constexpr bool statusIsReady(unsigned status) {
-  return (status & 0x3Fu) == 0x10u;
-}
 
 }  // namespace zanto

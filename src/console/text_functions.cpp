@@ -1,3 +1,5 @@
+#include "console/text_functions.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>

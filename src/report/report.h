@@ -15,8 +15,9 @@ struct TableRows {
   bool pathShown = false;  // pathInches hold the path of the zero range on the screen
 };
 
-// The bottom row of the zero-data block's "Rg" line: the block's three rows and the
-// menu row below them always fit on the screen (row 25 being the last).
+// The lowest row the zero-data block's "Rg" line is placed on, so that the block's
+// three rows and the menu row below them end on row 25: a longer table scrolls up
+// to keep them there (placeZeroBlock).
 inline constexpr int kLastZeroBlockRow = 22;
 
 // Writes one whole table, computed afresh from the muzzle, on state.outputDevice, through

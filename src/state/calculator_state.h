@@ -30,7 +30,7 @@ struct CalculatorState {
   float rangeScale = 0;  // maxRangeYards / 500
   float muzzleVelocity = 0;
 
-  // Running values of the integration; the driver sets them before a table.
+  // Running values of the integration; startTable sets them before a table.
   float currentVelocity = 0;
   float nextRowFt = 0;
   float distanceFt = 0;
@@ -41,10 +41,10 @@ struct CalculatorState {
   std::string dragTableName = "Ingalls";
 
   // Working values of one table's integration (fixed or carried from step to step).
-  float stepFactor = 0;      // K = (h * C) * 2
+  float stepFactor = 0;      // twice the half step times the coefficient, fixed for a table
   int currentZone = -1;      // index into dragZoneTable of the latest step, -1 before any
-  float prevDistanceFt = 0;  // x' before the latest step
-  float prevTimeSec = 0;     // t' before the latest step
+  float prevDistanceFt = 0;  // distance flown before the latest step
+  float prevTimeSec = 0;     // time of flight before the latest step
 
   // Sight-in.
   float zeroRangeYards = 0;

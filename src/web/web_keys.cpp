@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "console/cp437.h"
+#include "console/line_editor.h"
 
 namespace zanto {
 namespace {

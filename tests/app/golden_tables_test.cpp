@@ -23,6 +23,7 @@
 #include "ballistics/trajectory.h"
 #include "console/console.h"
 #include "console/output_channel.h"
+#include "console/text_functions.h"
 #include "reference/seeded_random.h"
 #include "report/report.h"
 #include "testing/memory_printer_sink.h"

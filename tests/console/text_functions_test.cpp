@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/text_functions.h"
 
 namespace zanto {
 namespace {

@@ -221,10 +221,6 @@ PrinterCondition printerCondition(std::string_view reasons) {
   return condition;
 }
 
-bool reasonsLetPrint(std::string_view reasons) {
-  return printerCondition(reasons) == PrinterCondition::ready;
-}
-
 PrinterCondition queueCondition(int printerState, bool accepting, std::string_view reasons) {
   if (printerState == 0 || printerState == kStopped || !accepting) return PrinterCondition::stopped;
   const PrinterCondition condition = printerCondition(reasons);

@@ -1,5 +1,7 @@
 // The document a page printer's queue receives, and the layout options that
 // put it on the page.
+#include "printer/cups/cups_text.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -9,7 +11,6 @@
 #include <string_view>
 
 #include "console/cp437.h"
-#include "printer/cups/printer_cups.h"
 
 namespace zanto {
 namespace {

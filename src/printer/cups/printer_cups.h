@@ -3,9 +3,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
 
 #include "console/wait_break.h"
 #include "printer/cups/cups_library.h"
@@ -43,67 +40,5 @@ struct CupsOptions {
 // jam, a door) is left to print when they have seen to it, and so is one the
 // user's own options hold.
 Printer makeCupsPrinter(CupsOptions options);
-
-using JobOptions = std::vector<std::pair<std::string, std::string>>;
-
-// A page as the spooler reports it, in hundredths of a millimetre: its size
-// and the margin it cannot print on each side.
-struct PageArea {
-  int width = 0;
-  int length = 0;
-  int left = 0;
-  int right = 0;
-  int top = 0;
-  int bottom = 0;
-};
-
-// The text filter's settings that put the report's 80 columns and a table's
-// lines on that page, every character inside its printable area: margins in
-// points (a quarter inch at least, since queues that claim none still have
-// printers with an edge they cannot reach), then 10 characters and 6 lines to
-// the inch where 80 columns fit, 12 and 7 where they do not, finer still on a
-// narrower page. Margins among the options chosen for the queue (page-left
-// and the others, in points) are taken as they are, and the pitch is chosen
-// for the room they leave.
-JobOptions textLayoutOptions(const PageArea& page, const JobOptions& chosen = {});
-
-enum class PrinterCondition {
-  ready,
-  waitingForUser,  // paper out or needed, a jam, a door or cover open: printing resumes by hand
-  stopped,
-};
-
-// From a queue's printer-state-reasons (a comma-separated list): an -error
-// reason, or one of the conditions a printer stands still for, stop it;
-// -warning and -report reasons do not. Paper, jams, doors and covers wait for
-// the user; any other stop outweighs them.
-PrinterCondition printerCondition(std::string_view reasons);
-bool reasonsLetPrint(std::string_view reasons);
-
-// Whether a queue takes a Print now, from its printer-state (3 idle, 4
-// processing, 5 stopped), whether it accepts jobs, and its reasons. A
-// condition that waits for the user, left on an idle queue by a job that has
-// ended, is not taken as standing: nothing reports it gone before the next
-// job, which then waits in its turn if it still stands.
-PrinterCondition queueCondition(int printerState, bool accepting, std::string_view reasons);
-
-enum class QueueKind {
-  raw,       // no driver: jobs reach the device unchanged
-  textOnly,  // a driver for a printer of plain text, which takes the line printer's bytes
-  page,      // a driver that renders text on pages
-  unusable,  // takes neither text nor the line printer's bytes
-};
-
-// From the queue's make and model and the document formats it accepts. A
-// raw queue accepts every format, so only its make and model tell it. A
-// driver that accepts text but neither PDF nor PostScript ends at a printer
-// of text.
-QueueKind queueKind(std::string_view makeAndModel, const std::vector<std::string>& formats);
-
-// The document a queue with a driver receives for the bytes of one job: the
-// glyph of every code-page byte in UTF-8, line ends kept. A form feed that
-// only ends the document is dropped with the line ends after it: the job's
-// end already ends the sheet, and a filter would feed a blank one.
-std::string printedText(std::string_view bytes);
 
 }  // namespace zanto

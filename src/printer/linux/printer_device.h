@@ -41,6 +41,12 @@ struct PrinterDeviceOptions {
   const PrinterSyscalls* sys = &systemPrinterSyscalls();
 };
 
+// True when a BIOS-style printer status byte means selected, with no
+// time-out, I/O error or paper-out condition.
+constexpr bool statusIsReady(unsigned status) {
+  return (status & 0x3Fu) == 0x10u;
+}
+
 // The BIOS status byte for a Linux parallel-port status (LPGETSTATUS):
 // not-busy and error are active low there.
 constexpr unsigned biosStatusFromLinux(int linuxStatus) {

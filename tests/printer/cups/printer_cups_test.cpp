@@ -4,6 +4,8 @@
 #ifdef ZANTO_HAVE_CUPS
 
 #include "printer/cups/printer_cups.h"
+#include "printer/cups/cups_destination.h"
+#include "printer/cups/cups_text.h"
 #include "printer/linux/printer_setup.h"
 
 #include "printer/support/driverless_printer.h"
@@ -846,7 +848,7 @@ TEST(PrinterConditions, ErrorsAndStandStillReasonsStopPrinting) {
       {"offline,media-needed", false, stopped},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(reasonsLetPrint(c.reasons), c.print) << c.reasons;
+    EXPECT_EQ(printerCondition(c.reasons) == PrinterCondition::ready, c.print) << c.reasons;
     EXPECT_EQ(printerCondition(c.reasons), c.condition) << c.reasons;
   }
 }
