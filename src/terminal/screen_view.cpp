@@ -75,4 +75,16 @@ std::vector<std::string> tooSmallLines(int terminalRows, int terminalColumns, bo
   return wrapWords(message, terminalColumns);
 }
 
+void PresentedScreen::present(const Screen& screen, CursorShape shape) {
+  keep(screen);
+  cursor = shape;
+  presented = true;
+}
+
+void PresentedScreen::keep(const Screen& screen) {
+  cells = cellsOf(screen);
+  cursorRow = screen.row();
+  cursorColumn = screen.column();
+}
+
 }  // namespace zanto

@@ -7,12 +7,28 @@
 #include <vector>
 
 #include "console/screen.h"
+#include "console/terminal_backend.h"
 
 namespace zanto {
 
 using ScreenCells = std::array<Cell, kScreenRows * kScreenColumns>;
 // The screen's cells, row by row: what the terminal keeps of each present.
 ScreenCells cellsOf(const Screen& screen);
+
+// What a backend keeps of the program's screen between presents: its cells
+// and the cursor's place and shape.
+struct PresentedScreen {
+  ScreenCells cells{};
+  int cursorRow = 1, cursorColumn = 1;
+  CursorShape cursor = CursorShape::hidden;
+  bool presented = false;  // the program has shown a screen
+
+  // A screen presented, to be drawn with that cursor.
+  void present(const Screen& screen, CursorShape shape);
+  // The screen to leave on the user's own screen at the end, and the place it
+  // leaves the cursor at; drawn no more.
+  void keep(const Screen& screen);
+};
 
 // The screen is usable from 80 x 24 on: a terminal one row short shows 24 of
 // its rows.

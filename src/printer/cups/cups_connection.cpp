@@ -12,6 +12,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "printer/job_follow.h"
+
 namespace zanto {
 namespace {
 
@@ -65,16 +67,18 @@ bool Conversation::mayWait() {
 }
 
 bool Conversation::sessionEndsBefore(Clock::time_point until) {
-  if (sessionEnding()) return true;
-  asked_ = true;
-  for (;;) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
-    if (left.count() <= 0) return false;
+  const auto ending = [this] {
+    const bool ends = sessionEnding();
+    asked_ = true;
+    return ends;
+  };
+  // The session's descriptors wake the wait as soon as it must end.
+  return zanto::sessionEndsBefore(until, ending, [this](Clock::duration time) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(time);
     pollfd fds[2] = {{stop_.wakeFd, POLLIN, 0}, {stop_.terminalFd, 0, 0}};
     const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
-    const bool woken = (ready < 0 && errno == EINTR) || fds[0].revents != 0 || fds[1].revents != 0;
-    if (woken && sessionEnding()) return true;
-  }
+    return (ready < 0 && errno == EINTR) || fds[0].revents != 0 || fds[1].revents != 0;
+  });
 }
 
 SocketBreak::SocketBreak(int socket, Clock::time_point deadline, int terminalFd) {

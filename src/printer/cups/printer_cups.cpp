@@ -12,6 +12,7 @@
 
 #include "printer/cups/cups_connection.h"
 #include "printer/cups/cups_destination.h"
+#include "printer/job_follow.h"
 
 namespace zanto {
 namespace {
@@ -71,26 +72,31 @@ bool heldByChoice(const Destination& dest) {
 // hold is one whose document never arrived: a connection that gave up between
 // Create-Job and the document can be made again by the library, which then
 // reports the document sent.
+JobProgress jobProgress(const CupsLibrary& lib, http_t* http, Conversation& conversation,
+                        const Destination& dest, int jobId) {
+  const auto doneIf = [](bool done) { return done ? JobProgress::done : JobProgress::failed; };
+  const std::optional<JobReport> job = jobState(lib, http, jobId);
+  if (conversation.sessionEnded()) return JobProgress::failed;
+  if (!job) return JobProgress::done;
+  if (!job->known) return JobProgress::failed;
+  if (job->state == IPP_JSTATE_COMPLETED) return JobProgress::done;
+  if (job->state == IPP_JSTATE_HELD) return doneIf(heldByChoice(dest));
+  if (job->state == IPP_JSTATE_STOPPED || job->state == IPP_JSTATE_CANCELED ||
+      job->state == IPP_JSTATE_ABORTED)
+    return JobProgress::failed;
+  // The printer of the job, asked as the probe asks it.
+  const std::optional<PrinterCondition> printer = printerNow(lib, http, dest.name);
+  if (conversation.sessionEnded()) return JobProgress::failed;
+  if (printer == PrinterCondition::waitingForUser) return JobProgress::done;
+  if (printer != PrinterCondition::ready) return JobProgress::failed;
+  return JobProgress::waiting;
+}
+
 bool followJob(const CupsLibrary& lib, http_t* http, Conversation& conversation,
                const Destination& dest, int jobId, Clock::time_point until) {
-  for (;;) {
-    const std::optional<JobReport> job = jobState(lib, http, jobId);
-    if (conversation.sessionEnded()) return false;
-    if (!job) return true;
-    if (!job->known) return false;
-    if (job->state == IPP_JSTATE_COMPLETED) return true;
-    if (job->state == IPP_JSTATE_HELD) return heldByChoice(dest);
-    if (job->state == IPP_JSTATE_STOPPED || job->state == IPP_JSTATE_CANCELED ||
-        job->state == IPP_JSTATE_ABORTED)
-      return false;
-    // The printer of the job, asked as the probe asks it.
-    const std::optional<PrinterCondition> printer = printerNow(lib, http, dest.name);
-    if (conversation.sessionEnded()) return false;
-    if (printer == PrinterCondition::waitingForUser) return true;
-    if (printer != PrinterCondition::ready) return false;
-    if (Clock::now() + kFollowStep > until) return true;
-    if (conversation.sessionEndsBefore(Clock::now() + kFollowStep)) return false;
-  }
+  return zanto::followJob(
+      until, kFollowStep, [&] { return jobProgress(lib, http, conversation, dest, jobId); },
+      [&](Clock::time_point next) { return conversation.sessionEndsBefore(next); });
 }
 
 // A job is canceled on a connection of its own: the one it was made on may

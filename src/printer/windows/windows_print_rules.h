@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "printer/job_follow.h"
+
 namespace zanto {
 
 // The spooler's printer status bits (PRINTER_INFO_2's Status) and the
@@ -49,13 +51,8 @@ inline constexpr std::uint32_t kJobComplete = 0x1000;
 // Warnings (toner low, a busy or warming-up printer) do not stop it.
 bool windowsPrinterLetsPrint(std::uint32_t status, std::uint32_t attributes);
 
-enum class JobProgress {
-  failed,   // to be deleted: the table did not print
-  waiting,  // spooling or printing: follow it further
-  done,     // printed, or gone from the queue (a finished job leaves it)
-};
-
-// A job's status, or nothing once the spooler no longer knows the job.
+// A job's status, or nothing once the spooler no longer knows the job (a
+// finished job leaves the queue: done).
 JobProgress windowsJobProgress(std::optional<std::uint32_t> status);
 
 // Whether the driver takes the line printer's own bytes: the system's text

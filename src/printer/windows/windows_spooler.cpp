@@ -228,14 +228,15 @@ std::optional<T> within(milliseconds time, const WaitBreak& stop, std::function<
   return result.get();
 }
 
-// Waits the time out unless the session ends first: true then.
+// Waits the time out unless the session ends first: true then. The spooler's
+// waits see no descriptors, so the session is asked every step.
 bool sessionEndsBefore(const WaitBreak& stop, Clock::time_point until) {
-  for (;;) {
-    if (stop.giveUp && stop.giveUp()) return true;
-    const auto left = until - Clock::now();
-    if (left <= Clock::duration::zero()) return false;
-    std::this_thread::sleep_for(std::min<Clock::duration>(left, kStep));
-  }
+  return zanto::sessionEndsBefore(
+      until, [&] { return stop.giveUp && stop.giveUp(); },
+      [](Clock::duration left) {
+        std::this_thread::sleep_for(std::min<Clock::duration>(left, kStep));
+        return true;
+      });
 }
 
 // What the thread that sends a job and the program waiting for it share: the
@@ -361,22 +362,24 @@ bool sendAndFollow(const Found& found, const std::string& bytes,
   const DWORD job = found.takesText ? sendText(found.name, bytes) : sendPages(found.name, bytes);
   if (job == 0) return false;
   const PrinterHandle printer(found.name);
-  for (;;) {
-    if (work.abandoned) break;
-    std::optional<std::uint32_t> status;
-    if (answers.jobStatus) {
-      status = answers.jobStatus(found.name, job);
-    } else if (printer) {
-      status = jobStatus(printer.get(), job);
-    }
-    const JobProgress progress = windowsJobProgress(status);
-    if (progress == JobProgress::done) return true;
-    if (progress == JobProgress::failed) break;
-    if (Clock::now() + kFollowStep > until) return true;
-    std::this_thread::sleep_for(kFollowStep);
-  }
-  deleteJob(found.name, job);
-  return false;
+  const bool printed = zanto::followJob(
+      until, kFollowStep,
+      [&] {
+        if (work.abandoned) return JobProgress::failed;
+        std::optional<std::uint32_t> status;
+        if (answers.jobStatus) {
+          status = answers.jobStatus(found.name, job);
+        } else if (printer) {
+          status = jobStatus(printer.get(), job);
+        }
+        return windowsJobProgress(status);
+      },
+      [](Clock::time_point next) {
+        std::this_thread::sleep_until(next);
+        return false;
+      });
+  if (!printed) deleteJob(found.name, job);
+  return printed;
 }
 
 struct WindowsState {

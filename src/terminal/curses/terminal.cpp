@@ -121,7 +121,7 @@ void restoreAtExit();
 
 }  // namespace
 
-struct TerminalSession::State : TerminalKeys::Input {
+struct TerminalSession::State : TerminalKeys::Input, PresentedScreen {
   UndoSteps undo;
   termios original{};
   bool utf8 = false;
@@ -132,7 +132,6 @@ struct TerminalSession::State : TerminalKeys::Input {
   CursorShapes shapes;
   bool shapeChanged = false;
   CursorShape shownShape = CursorShape::hidden;
-  bool presented = false;  // the program has shown a screen
   // The screen's rows above the terminal's first row: 0, or 1 with 24 rows.
   int topRow = 0;
   KeyDecoder decoder{true};
@@ -142,9 +141,6 @@ struct TerminalSession::State : TerminalKeys::Input {
   bool drawPending = false;
   bool beepPending = false;
   TerminalKeys keys;
-  ScreenCells cells{};
-  int cursorRow = 1, cursorColumn = 1;
-  CursorShape cursor = CursorShape::hidden;
   // Without UTF-8: the VT100 line-drawing key of each byte the terminal's
   // line-drawing set draws.
   std::array<std::optional<char>, 256> lineDrawing{};
@@ -690,11 +686,7 @@ TerminalSession::~TerminalSession() = default;
 
 void TerminalSession::present(const Screen& screen, CursorShape cursor) {
   state_->handleSignals();
-  state_->cells = cellsOf(screen);
-  state_->cursorRow = screen.row();
-  state_->cursorColumn = screen.column();
-  state_->cursor = cursor;
-  state_->presented = true;
+  state_->PresentedScreen::present(screen, cursor);
   state_->drawPending = true;
   if (!state_->keysWaiting()) state_->draw();
   state_->takeTerminalAnswers();
@@ -705,9 +697,7 @@ std::optional<Key> TerminalSession::readKey(std::optional<std::chrono::milliseco
 }
 
 void TerminalSession::keepLastScreen(const Screen& screen) {
-  state_->cells = cellsOf(screen);
-  state_->cursorRow = screen.row();
-  state_->cursorColumn = screen.column();
+  state_->keep(screen);
 }
 
 void TerminalSession::beep() {

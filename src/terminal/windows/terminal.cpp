@@ -103,7 +103,7 @@ bool gOpen = false;
 
 }  // namespace
 
-struct TerminalSession::State : TerminalKeys::Input {
+struct TerminalSession::State : TerminalKeys::Input, PresentedScreen {
   std::vector<std::function<void()>> undo;  // run last to first
   HANDLE in = INVALID_HANDLE_VALUE;
   HANDLE original = INVALID_HANDLE_VALUE;  // the user's screen buffer
@@ -113,13 +113,9 @@ struct TerminalSession::State : TerminalKeys::Input {
   TerminalKeys keys;
   std::deque<Key> typed;
   bool resized = false;
-  bool presented = false;
   int rows = kScreenRows, columns = kScreenColumns;
   SHORT windowLeft = 0, windowTop = 0;
   std::vector<Row> written;  // what each window row holds, empty when not known
-  ScreenCells cells{};
-  int cursorRow = 1, cursorColumn = 1;
-  CursorShape cursor = CursorShape::hidden;
 
   ~State() override {
     while (!undo.empty()) {
@@ -377,11 +373,7 @@ TerminalSession::~TerminalSession() = default;
 
 void TerminalSession::present(const Screen& screen, CursorShape cursor) {
   state_->handleEvents();
-  state_->cells = cellsOf(screen);
-  state_->cursorRow = screen.row();
-  state_->cursorColumn = screen.column();
-  state_->cursor = cursor;
-  state_->presented = true;
+  state_->PresentedScreen::present(screen, cursor);
   state_->draw();
 }
 
@@ -390,9 +382,7 @@ std::optional<Key> TerminalSession::readKey(std::optional<std::chrono::milliseco
 }
 
 void TerminalSession::keepLastScreen(const Screen& screen) {
-  state_->cells = cellsOf(screen);
-  state_->cursorRow = screen.row();
-  state_->cursorColumn = screen.column();
+  state_->keep(screen);
 }
 
 void TerminalSession::beep() {
