@@ -76,16 +76,20 @@ void blank(HANDLE buffer, COORD from, DWORD cells, WORD attr) {
 
 // Set by the control handler's thread, acted on by the program's.
 std::atomic<int> gEndStatus{0};
-HANDLE gEndEvent = nullptr;   // set with gEndStatus: wakes any wait on the input
+// A Ctrl-C event: the Ctrl-C key while an entry waits, else an interrupt.
+std::atomic<bool> gCtrlC{false};
+HANDLE gEndEvent = nullptr;   // set with either: wakes any wait on the input
 HANDLE gGivenBack = nullptr;  // set once the console is the user's again
 
 // After a close, a log-off or a shutdown the process ends as soon as the
 // handler returns (Windows allows it a few seconds): the handler waits for the
 // program to give the console back first.
 BOOL WINAPI onControl(DWORD event) {
-  int status = kHangupStatus;
   switch (event) {
-    case CTRL_C_EVENT: status = kInterruptStatus; break;  // sent from outside
+    case CTRL_C_EVENT:
+      gCtrlC = true;
+      SetEvent(gEndEvent);
+      return TRUE;
     case CTRL_BREAK_EVENT:
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
@@ -93,7 +97,7 @@ BOOL WINAPI onControl(DWORD event) {
     default: return FALSE;
   }
   int none = 0;
-  gEndStatus.compare_exchange_strong(none, status);
+  gEndStatus.compare_exchange_strong(none, kHangupStatus);
   SetEvent(gEndEvent);
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) WaitForSingleObject(gGivenBack, 4000);
   return TRUE;
@@ -111,6 +115,7 @@ struct TerminalSession::State : TerminalKeys::Input, PresentedScreen {
   DWORD originalMode = 0;
   CONSOLE_CURSOR_INFO originalCursor{};
   TerminalKeys keys;
+  ConsoleKeys consoleKeys;
   std::deque<Key> typed;
   bool resized = false;
   int rows = kScreenRows, columns = kScreenColumns;
@@ -153,13 +158,20 @@ void TerminalSession::State::takeOver() {
   in = GetStdHandle(STD_INPUT_HANDLE);
   if (GetConsoleMode(in, &originalMode) == 0)
     throw TerminalUnavailable("standard input is not a console");
-  original = GetStdHandle(STD_OUTPUT_HANDLE);
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (GetConsoleScreenBufferInfo(original, &info) == 0)
+  if (GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info) == 0)
     throw TerminalUnavailable("standard output is not a console");
+  // The standard handle may name whichever buffer is active (Wine's does), so
+  // the user's own is held by a handle of its own before the switch.
+  original = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (original == INVALID_HANDLE_VALUE) throw TerminalUnavailable("cannot open the console");
+  undo.push_back([this] { CloseHandle(original); });
+  GetConsoleScreenBufferInfo(original, &info);
   GetConsoleCursorInfo(original, &originalCursor);
 
   gEndStatus = 0;
+  gCtrlC = false;
   gEndEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   gGivenBack = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (gEndEvent == nullptr || gGivenBack == nullptr)
@@ -202,8 +214,18 @@ void TerminalSession::State::takeOver() {
   resize();
 }
 
+// A Ctrl-C event is the user's Ctrl-C where a terminal gives the console its
+// keys (Wine turns the terminal's interrupt into it): while an entry waits it
+// is the key, so *Break* as on Linux. Anywhere else the key would go unheard,
+// and an event another program sent to stop this one must still do so.
 void TerminalSession::State::handleEvents() {
-  if (const int status = gEndStatus.load(); status != 0) throw ProgramExit{status};
+  for (;;) {
+    if (const int status = gEndStatus.load(); status != 0) throw ProgramExit{status};
+    if (!gCtrlC.exchange(false)) break;
+    ResetEvent(gEndEvent);  // then looked at again: an event set meanwhile is not lost
+    if (cursor == CursorShape::hidden) throw ProgramExit{kInterruptStatus};
+    typed.push_back(charKey(kCtrlC));
+  }
   if (resized) {
     resized = false;
     resize();
@@ -235,7 +257,9 @@ void TerminalSession::State::readPending() {
       const ConsoleKeyEvent event{key.bKeyDown != FALSE, key.wRepeatCount, key.wVirtualKeyCode,
                                   static_cast<char16_t>(key.uChar.UnicodeChar),
                                   key.dwControlKeyState};
-      for (const Key k : keysOfConsoleEvent(event)) typed.push_back(k);
+      // A console that sends Ctrl-Break as a key: it ends the program as the event does.
+      if (isCtrlBreakKey(event)) throw ProgramExit{kHangupStatus};
+      for (const Key k : consoleKeys.keysOf(event)) typed.push_back(k);
     }
   }
 }
@@ -333,30 +357,37 @@ void TerminalSession::State::writeKeptScreen() {
       lines.push_back(std::move(line));
     }
   }
-  const SHORT width = info.dwSize.X, height = info.dwSize.Y;
-  const SHORT windowRows = static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1);
+  const int width = info.dwSize.X, height = info.dwSize.Y;
+  const int windowRows = info.srWindow.Bottom - info.srWindow.Top + 1;
+  // The prompt needs a row below the last kept one: in a buffer no taller,
+  // the top rows scroll away, as they would on a terminal.
+  if (static_cast<int>(lines.size()) >= height)
+    lines.erase(lines.begin(), lines.begin() + (static_cast<int>(lines.size()) + 1 - height));
+  const int count = static_cast<int>(lines.size());
   int top = info.dwCursorPosition.X == 0 ? info.dwCursorPosition.Y : info.dwCursorPosition.Y + 1;
-  const int needed = std::max<int>(windowRows, static_cast<int>(lines.size()) + 1);
+  const int needed = std::max(windowRows, count + 1);
   if (top + needed > height) {
     // The buffer's oldest rows make room, as scrolling would.
-    const int shift = std::min<int>(top + needed - height, height);
+    const int shift = top + needed - height;
     const SMALL_RECT all{0, 0, static_cast<SHORT>(width - 1), static_cast<SHORT>(height - 1)};
     CHAR_INFO fill{};
     fill.Char.UnicodeChar = L' ';
     fill.Attributes = plain;
     ScrollConsoleScreenBufferW(original, &all, nullptr, COORD{0, static_cast<SHORT>(-shift)},
                                &fill);
-    top = std::max(top - shift, 0);
+    top -= shift;
   }
-  const auto y0 = static_cast<SHORT>(top);
-  blank(original, COORD{0, y0},
-        static_cast<DWORD>(width) * static_cast<DWORD>(std::min(needed, height - top)), plain);
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    writeRow(original, lines[i], 0, static_cast<SHORT>(y0 + static_cast<SHORT>(i)), width);
-  SetConsoleCursorPosition(original,
-                           COORD{0, static_cast<SHORT>(y0 + static_cast<SHORT>(lines.size()))});
-  const SMALL_RECT view{info.srWindow.Left, y0, info.srWindow.Right,
-                        static_cast<SHORT>(y0 + windowRows - 1)};
+  blank(original, COORD{0, static_cast<SHORT>(top)},
+        static_cast<DWORD>(width) * static_cast<DWORD>(needed), plain);
+  for (int i = 0; i < count; ++i)
+    writeRow(original, lines[static_cast<std::size_t>(i)], 0, static_cast<SHORT>(top + i),
+             static_cast<SHORT>(width));
+  SetConsoleCursorPosition(original, COORD{0, static_cast<SHORT>(top + count)});
+  // The window starts at the kept screen's top unless the prompt's row would
+  // then fall below it.
+  const int viewTop = std::max(top, top + count + 1 - windowRows);
+  const SMALL_RECT view{info.srWindow.Left, static_cast<SHORT>(viewTop), info.srWindow.Right,
+                        static_cast<SHORT>(viewTop + windowRows - 1)};
   SetConsoleWindowInfo(original, TRUE, &view);
 }
 
@@ -392,7 +423,7 @@ void TerminalSession::beep() {
 // No descriptors to watch on Windows: a wait asks whether the console's
 // window was closed or Ctrl-Break typed.
 WaitBreak TerminalSession::waitBreak() {
-  return {-1, -1, [] { return gEndStatus.load() != 0; }};
+  return {-1, -1, [] { return gEndStatus.load() != 0 || gCtrlC.load(); }};
 }
 
 std::chrono::steady_clock::duration TerminalSession::now() {

@@ -22,11 +22,32 @@ constexpr std::array<std::pair<std::uint16_t, NamedKey>, 22> kNamedKeys{{
     {0x7B, NamedKey::f12},
 }};
 
-constexpr std::uint16_t kVkTab = 0x09, kVkMenu = 0x12, kVkTwo = 0x32;
+constexpr std::uint16_t kVkCancel = 0x03, kVkTab = 0x09, kVkShift = 0x10, kVkMenu = 0x12,
+                        kVkTwo = 0x32, kVkNumpad0 = 0x60, kVkNumpad9 = 0x69;
+
+// Without Num Lock the keypad's digits are these keys, told from the cursor
+// block's by the missing enhanced flag.
+constexpr std::array<std::uint16_t, 10> kKeypadWithoutNumLock{0x2D, 0x23, 0x28, 0x22, 0x25,
+                                                              0x0C, 0x27, 0x24, 0x26, 0x21};
+
+bool altHeld(const ConsoleKeyEvent& event) {
+  return (event.control & (control::leftAlt | control::rightAlt)) != 0;
+}
+bool ctrlHeld(const ConsoleKeyEvent& event) {
+  return (event.control & (control::leftCtrl | control::rightCtrl)) != 0;
+}
+
+bool isAltCodeDigit(const ConsoleKeyEvent& event) {
+  if (!altHeld(event) || ctrlHeld(event)) return false;
+  if (event.virtualKey >= kVkNumpad0 && event.virtualKey <= kVkNumpad9) return true;
+  return (event.control & control::enhanced) == 0 &&
+         std::find(kKeypadWithoutNumLock.begin(), kKeypadWithoutNumLock.end(), event.virtualKey) !=
+             kKeypadWithoutNumLock.end();
+}
 
 std::vector<Key> keysOfDown(const ConsoleKeyEvent& event) {
-  const bool alt = (event.control & (control::leftAlt | control::rightAlt)) != 0;
-  const bool ctrl = (event.control & (control::leftCtrl | control::rightCtrl)) != 0;
+  const bool alt = altHeld(event);
+  const bool ctrl = ctrlHeld(event);
   const bool shift = (event.control & control::shift) != 0;
   const char16_t ch = event.character;
   // The numeric keypad without Num Lock gives the cursor keys with no character.
@@ -49,18 +70,29 @@ std::vector<Key> keysOfDown(const ConsoleKeyEvent& event) {
 
 }  // namespace
 
-std::vector<Key> keysOfConsoleEvent(const ConsoleKeyEvent& event) {
+std::vector<Key> ConsoleKeys::keysOf(const ConsoleKeyEvent& event) {
   if (!event.down) {
-    // Alt held while digits are typed on the keypad makes a character on Alt's release.
-    if (event.virtualKey != kVkMenu || event.character == 0) return {};
+    if (event.virtualKey != kVkMenu) return {};
+    const bool code = std::exchange(altCode_, false);
+    if (!code || event.character == 0) return {};
     const auto byte = unicodeToCp437(event.character);
     return byte ? std::vector<Key>{charKey(*byte)} : std::vector<Key>{};
   }
+  if (isAltCodeDigit(event)) {
+    altCode_ = true;
+    return {};
+  }
+  // Shift, Ctrl and Alt themselves (Alt repeats while held) leave a code going.
+  if (event.virtualKey < kVkShift || event.virtualKey > kVkMenu) altCode_ = false;
   const std::vector<Key> once = keysOfDown(event);
   std::vector<Key> keys;
   for (std::uint16_t i = 0; i < std::max<std::uint16_t>(event.repeat, 1); ++i)
     keys.insert(keys.end(), once.begin(), once.end());
   return keys;
+}
+
+bool isCtrlBreakKey(const ConsoleKeyEvent& event) {
+  return event.down && event.virtualKey == kVkCancel && ctrlHeld(event) && event.character == 0;
 }
 
 }  // namespace zanto

@@ -10,6 +10,12 @@
 //   console_driver EXE print-once             Print once, log the message and the time to the menu
 //   console_driver EXE loads LOADS            each load's table as cells (screen_cells' form)
 //   console_driver EXE start-time RUNS        the median time from start to the title, in ms
+// In a console window of its own (run_in_wineconsole.sh), the exe started with
+// the driver's own standard handles, as a command prompt starts it:
+//   console_driver EXE kept                   the user's buffer after Quit and *Break*, 80 x 300
+//   and 80 x 25 console_driver EXE keys                   Alt with a letter, an Alt+keypad code,
+//   Ctrl-Break as a key console_driver EXE ctrl-c-event           a Ctrl-C event at an entry and at
+//   a menu
 // It runs on the console it was started on, which Wine gives it on a
 // terminal (run_on_console.sh): what failed goes to the file that
 // ZANTO_DRIVER_LOG names, as the console's own output would be the program's
@@ -85,8 +91,9 @@ struct View {
 class Console {
  public:
   Console() {
-    // Ctrl-Break sent to the console reaches the driver too.
-    SetConsoleCtrlHandler(nullptr, TRUE);
+    // Ctrl-Break and Ctrl-C sent to the console reach the driver too. A
+    // handler, not the flag that ignores Ctrl-C, which the exe would inherit.
+    SetConsoleCtrlHandler([](DWORD) -> BOOL { return TRUE; }, TRUE);
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     in_ = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                       &inherit, OPEN_EXISTING, 0, nullptr);
@@ -95,6 +102,73 @@ class Console {
   }
 
   HANDLE original() const { return out_; }
+  COORD activeSize() const {
+    const HANDLE target = active();
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    GetConsoleScreenBufferInfo(target, &info);
+    CloseHandle(target);
+    return info.dwSize;
+  }
+  // Started from here on, the exe gets the handles this driver's console gave
+  // it, which may follow whichever buffer is active, as a command prompt's do.
+  void handOnStandardHandles() { standard_ = true; }
+
+  // Every row of the buffer, trailing blanks dropped.
+  std::vector<std::string> bufferRows(HANDLE buffer) const {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    GetConsoleScreenBufferInfo(buffer, &info);
+    std::vector<std::string> rows;
+    constexpr SHORT kChunk = 50;  // ReadConsoleOutput's buffer is limited
+    for (SHORT top = 0; top < info.dwSize.Y; top = static_cast<SHORT>(top + kChunk)) {
+      const SHORT count = std::min<SHORT>(kChunk, static_cast<SHORT>(info.dwSize.Y - top));
+      std::vector<CHAR_INFO> cells(static_cast<std::size_t>(info.dwSize.X * count));
+      SMALL_RECT area{0, top, static_cast<SHORT>(info.dwSize.X - 1),
+                      static_cast<SHORT>(top + count - 1)};
+      ReadConsoleOutputW(buffer, cells.data(), COORD{info.dwSize.X, count}, COORD{0, 0}, &area);
+      for (SHORT r = 0; r < count; ++r) {
+        std::wstring text;
+        for (SHORT c = 0; c < info.dwSize.X; ++c)
+          text += cells[static_cast<std::size_t>(r * info.dwSize.X + c)].Char.UnicodeChar;
+        while (!text.empty() && text.back() == L' ') text.pop_back();
+        rows.push_back(narrow(text));
+      }
+    }
+    return rows;
+  }
+
+  // The user's buffer COLUMNS x ROWS with a window of 80 x 25 at its top, blank.
+  void setBuffer(int columns, int rows) {
+    setSize(80, 25, out_);
+    SetConsoleScreenBufferSize(out_, COORD{static_cast<SHORT>(columns), static_cast<SHORT>(rows)});
+    const SMALL_RECT window{0, 0, 79, 24};
+    SetConsoleWindowInfo(out_, TRUE, &window);
+    DWORD done = 0;
+    const DWORD cells = static_cast<DWORD>(columns) * static_cast<DWORD>(rows);
+    FillConsoleOutputCharacterW(out_, L' ', cells, COORD{0, 0}, &done);
+    FillConsoleOutputAttribute(out_, 0x07, cells, COORD{0, 0}, &done);
+    SetConsoleCursorPosition(out_, COORD{0, 0});
+  }
+  // Lines written to the user's buffer as a program before this one would.
+  void writeLines(const std::string& stem, int count) {
+    for (int i = 1; i <= count; ++i) {
+      const std::wstring line = wide(stem + " " + std::to_string(i) + "\r\n");
+      DWORD done = 0;
+      WriteConsoleW(out_, line.data(), static_cast<DWORD>(line.size()), &done, nullptr);
+    }
+  }
+  void keyEvent(WORD vk, bool down, wchar_t ch, DWORD state) {
+    INPUT_RECORD record{};
+    record.EventType = KEY_EVENT;
+    KEY_EVENT_RECORD& k = record.Event.KeyEvent;
+    k.bKeyDown = down ? TRUE : FALSE;
+    k.wRepeatCount = 1;
+    k.wVirtualKeyCode = vk;
+    k.wVirtualScanCode = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+    k.uChar.UnicodeChar = ch;
+    k.dwControlKeyState = state;
+    DWORD written = 0;
+    WriteConsoleInputW(in_, &record, 1, &written);
+  }
 
   // The size of the buffer and window of the given buffer (the active one
   // when none): no scrollback.
@@ -188,9 +262,9 @@ class Console {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = in_;
-    startup.hStdOutput = out_;
-    startup.hStdError = out_;
+    startup.hStdInput = standard_ ? GetStdHandle(STD_INPUT_HANDLE) : in_;
+    startup.hStdOutput = standard_ ? GetStdHandle(STD_OUTPUT_HANDLE) : out_;
+    startup.hStdError = standard_ ? GetStdHandle(STD_ERROR_HANDLE) : out_;
     std::wstring command = L"\"" + wide(exe) + L"\"";
     if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
                        &startup, &child_) == 0) {
@@ -226,6 +300,7 @@ class Console {
   }
 
   HANDLE in_ = INVALID_HANDLE_VALUE, out_ = INVALID_HANDLE_VALUE;
+  bool standard_ = false;
   PROCESS_INFORMATION child_{};
 };
 
@@ -453,6 +528,141 @@ int ctrlBreak(Console& console, const std::string& exe) {
   return 0;
 }
 
+const std::string kIdentifierPrompt = "Identifier...........[Typical Firearm]";
+// The logo's first row, the screen's row 2.
+const std::string kLogoTop = "\u2550\u2550\u2557";
+
+// The user's buffer after the program ends by Quit and by *Break*: as large as
+// it was, the text before the program still above, the kept screen written
+// below it and the cursor on the row under the kept screen. A buffer no
+// taller than the window loses the kept screen's top row to make that row.
+void keptBuffer(Console& console, const std::string& exe) {
+  console.handOnStandardHandles();
+  struct Case {
+    int rows;
+    bool quit;
+  };
+  for (const Case c : {Case{300, true}, Case{300, false}, Case{25, true}, Case{25, false}}) {
+    const std::string what =
+        std::string(c.quit ? "Quit" : "*Break*") + " on 80 x " + std::to_string(c.rows);
+    console.setBuffer(80, c.rows);
+    const int earlier = c.rows > 25 ? 40 : 0;
+    console.writeLines("earlier line", earlier);
+    if (!console.start(exe)) return;
+    if (c.quit) {
+      typeLoad(console, kWorkedExample);
+      console.type("q");
+      console.waitFor("...press any key");
+      console.type("x");
+    } else {
+      console.waitFor(kIdentifierPrompt);
+      console.type("\r");
+      console.waitFor("Ballistic coefficient");
+      console.type(".4");
+      console.key('C', 0x03, LEFT_CTRL_PRESSED);
+    }
+    expectEqual(what + ": status", console.waitExit(), 0);
+
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    GetConsoleScreenBufferInfo(console.original(), &info);
+    expectEqual(what + ": buffer width", info.dwSize.X, 80);
+    expectEqual(what + ": buffer height", info.dwSize.Y, c.rows);
+    expectEqual(what + ": the shown buffer's height", console.activeSize().Y, c.rows);
+    const View active = console.view();
+    expectEqual(what + ": the user's buffer is shown again", active.text(),
+                console.view(console.original()).text());
+    const std::vector<std::string> rows = console.bufferRows(console.original());
+    for (int i = 0; i < earlier; ++i)
+      expectEqual(what + ": earlier row " + std::to_string(i + 1),
+                  rows[static_cast<std::size_t>(i)], "earlier line " + std::to_string(i + 1));
+    // Quit leaves a blank screen, so the prompt comes at the top.
+    const int keptRows = c.quit ? 0 : c.rows > 25 ? 25 : 24;
+    const int top = earlier;
+    if (!c.quit) {
+      const std::string& first = rows[static_cast<std::size_t>(top)];
+      if (c.rows > 25 && first.find("\u2500") != 0)
+        fail(what + ": the kept screen does not start with the title rule: '" + first + "'");
+      if (c.rows == 25 && first.find(kLogoTop) != 1)
+        fail(what + ": the top row did not scroll away: '" + first + "'");
+      const std::string& last = rows[static_cast<std::size_t>(top + keptRows - 1)];
+      if (last.find("Contact author") == std::string::npos)
+        fail(what + ": the kept screen's last row is '" + last + "'");
+      bool broke = false;
+      for (int i = top; i < top + keptRows; ++i) {
+        const std::string& row = rows[static_cast<std::size_t>(i)];
+        if (row.find("Ballistic coefficient") != std::string::npos &&
+            row.find(".4*Break*") != std::string::npos)
+          broke = true;
+      }
+      if (!broke) fail(what + ": the kept screen lacks the entry and *Break*");
+    }
+    expectEqual(what + ": the prompt's row", info.dwCursorPosition.Y, top + keptRows);
+    expectEqual(what + ": the prompt's column", info.dwCursorPosition.X, 0);
+    expectEqual(what + ": the prompt's row is blank",
+                rows[static_cast<std::size_t>(top + keptRows)], "");
+    if (info.dwCursorPosition.Y < info.srWindow.Top ||
+        info.dwCursorPosition.Y > info.srWindow.Bottom)
+      fail(what + ": the prompt's row is outside the window");
+  }
+}
+
+// Keys as a console window sends them: Alt's release repeating the letter,
+// an Alt+keypad code, and Ctrl-Break as a key rather than an event.
+void consoleKeys(Console& console, const std::string& exe) {
+  console.handOnStandardHandles();
+  console.setBuffer(80, 25);
+  if (!console.start(exe)) return;
+  console.waitFor(kIdentifierPrompt);
+  const DWORD alt = LEFT_ALT_PRESSED | NUMLOCK_ON;
+  console.keyEvent(VK_MENU, true, 0, alt);
+  console.keyEvent('Q', true, L'q', alt);
+  console.keyEvent('Q', false, L'q', alt);
+  console.keyEvent(VK_MENU, false, L'q', NUMLOCK_ON);
+  console.waitForRow(kIdentifierPrompt + "  q");
+  console.keyEvent(VK_MENU, true, 0, alt);
+  for (const int digit : {VK_NUMPAD2, VK_NUMPAD4, VK_NUMPAD8}) {
+    console.keyEvent(static_cast<WORD>(digit), true, 0, alt);
+    console.keyEvent(static_cast<WORD>(digit), false, 0, alt);
+  }
+  console.keyEvent(VK_MENU, false, L'\u00b0', NUMLOCK_ON);
+  console.waitForRow(kIdentifierPrompt + "  q\u00b0");
+  console.keyEvent(VK_CANCEL, true, 0, LEFT_CTRL_PRESSED);
+  console.keyEvent(VK_CANCEL, false, 0, LEFT_CTRL_PRESSED);
+  expectEqual("Ctrl-Break as a key: status", console.waitExit(), 129);
+  const View kept = console.view();
+  if (!kept.shows(kIdentifierPrompt + "  q\u00b0"))
+    fail("after Ctrl-Break the user's buffer lacks the entry:\n" + kept.text());
+  expectEqual("after Ctrl-Break the user's cursor is back", kept.cursorVisible, true);
+}
+
+// A Ctrl-C event while an entry waits is the Ctrl-C key, *Break*; at a menu
+// it ends the program as an interrupt.
+int ctrlCEvent(Console& console, const std::string& exe) {
+  console.handOnStandardHandles();
+  console.setBuffer(80, 25);
+  if (!console.start(exe)) return 1;
+  console.waitFor(kIdentifierPrompt);
+  console.type("ab");
+  console.waitForRow(kIdentifierPrompt + "  ab");
+  if (GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) == 0) {
+    std::fprintf(gLog, "skipped: this console sends no control events (error %lu)\n",
+                 GetLastError());
+    console.key('C', 0x03, LEFT_CTRL_PRESSED);
+    console.waitExit();
+    return kSkipped;
+  }
+  expectEqual("a Ctrl-C event at an entry: status", console.waitExit(), 0);
+  const View kept = console.view();
+  if (!kept.shows(kIdentifierPrompt + "  ab*Break*"))
+    fail("a Ctrl-C event at an entry left no *Break*:\n" + kept.text());
+
+  if (!console.start(exe)) return 1;
+  typeLoad(console, kWorkedExample);
+  GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+  expectEqual("a Ctrl-C event at the menu: status", console.waitExit(), 130);
+  return 0;
+}
+
 // The exe prints to printed.txt in the directory it is started in: the file
 // gets the probe's two blanks and then the table's bytes, those of the Linux
 // build's table (the file `expected`).
@@ -572,8 +782,13 @@ int main(int argc, char** argv) {
   else if (scenario == "editing") editing(console, exe);
   else if (scenario == "break") breakAtEntry(console, exe);
   else if (scenario == "sizes") sizes(console, exe);
-  else if (scenario == "ctrl-break" && ctrlBreak(console, exe) == kSkipped) return kSkipped;
-  else if (scenario == "print") print(console, exe, arg);
+  else if (scenario == "ctrl-break") {
+    if (ctrlBreak(console, exe) == kSkipped) return kSkipped;
+  } else if (scenario == "kept") keptBuffer(console, exe);
+  else if (scenario == "keys") consoleKeys(console, exe);
+  else if (scenario == "ctrl-c-event") {
+    if (ctrlCEvent(console, exe) == kSkipped) return kSkipped;
+  } else if (scenario == "print") print(console, exe, arg);
   else if (scenario == "print-once") printOnce(console, exe);
   else if (scenario == "loads") loads(console, exe, arg);
   else if (scenario == "start-time") startTime(console, exe, std::max(1, std::atoi(arg.c_str())));

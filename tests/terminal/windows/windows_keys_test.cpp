@@ -28,12 +28,14 @@ void PrintTo(const EventCase& c, std::ostream* os) {
 
 constexpr std::uint16_t kVkLeft = 0x25, kVkHome = 0x24, kVkDelete = 0x2E, kVkEnd = 0x23,
                         kVkInsert = 0x2D, kVkF5 = 0x74, kVkReturn = 0x0D, kVkEscape = 0x1B,
-                        kVkBack = 0x08, kVkTab = 0x09, kVkShift = 0x10, kVkMenu = 0x12;
+                        kVkBack = 0x08, kVkTab = 0x09, kVkShift = 0x10, kVkMenu = 0x12,
+                        kVkNumpad2 = 0x62, kVkNumpad4 = 0x64, kVkNumpad8 = 0x68, kVkDown = 0x28,
+                        kVkCancel = 0x03;
 
 class ConsoleKeyTest : public testing::TestWithParam<EventCase> {};
 
 TEST_P(ConsoleKeyTest, Keys) {
-  EXPECT_EQ(keysOfConsoleEvent(GetParam().event), GetParam().keys);
+  EXPECT_EQ(ConsoleKeys{}.keysOf(GetParam().event), GetParam().keys);
 }
 
 // clang-format off
@@ -64,10 +66,73 @@ INSTANTIATE_TEST_SUITE_P(Events, ConsoleKeyTest, testing::Values(
     EventCase{"AltGrCharacter", {true, 1, 'Q', u'@', leftCtrl | rightAlt}, {charKey('@')}},
     EventCase{"AltGrBrace", {true, 1, '7', u'{', leftCtrl | rightAlt}, {charKey('{')}},
     EventCase{"Cp437Letter", {true, 1, 0xDE, u'\u00e4', 0}, {charKey(0x84)}},
-    EventCase{"NotInCp437", {true, 1, 'E', u'\u20ac', leftCtrl | rightAlt}, {}},
-    EventCase{"AltNumpadOnAltRelease", {false, 1, kVkMenu, u'\u00b0', 0}, {charKey(0xF8)}}),
+    EventCase{"NotInCp437", {true, 1, 'E', u'\u20ac', leftCtrl | rightAlt}, {}}),
     [](const auto& param) { return std::string(param.param.name); });
 // clang-format on
+
+// A run of events through one reader: what an Alt release gives depends on
+// what came while Alt was held.
+struct SequenceCase {
+  const char* name;
+  std::vector<ConsoleKeyEvent> events;
+  std::vector<Key> keys;
+};
+void PrintTo(const SequenceCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ConsoleKeySequenceTest : public testing::TestWithParam<SequenceCase> {};
+
+TEST_P(ConsoleKeySequenceTest, Keys) {
+  ConsoleKeys reader;
+  std::vector<Key> keys;
+  for (const ConsoleKeyEvent& event : GetParam().events) {
+    const std::vector<Key> some = reader.keysOf(event);
+    keys.insert(keys.end(), some.begin(), some.end());
+  }
+  EXPECT_EQ(keys, GetParam().keys);
+}
+
+const ConsoleKeyEvent kAltDown{true, 1, kVkMenu, 0, leftAlt};
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Events, ConsoleKeySequenceTest, testing::Values(
+    // A console that repeats the letter on Alt's release must not type it twice.
+    SequenceCase{"AltLetterOnce",
+                 {kAltDown, {true, 1, 'Q', u'q', leftAlt}, {false, 1, 'Q', u'q', leftAlt},
+                  {false, 1, kVkMenu, u'q', 0}},
+                 {charKey(kEscape), charKey('q')}},
+    SequenceCase{"AltKeypadCode",
+                 {kAltDown, {true, 1, kVkNumpad2, u'2', leftAlt}, {false, 1, kVkNumpad2, u'2', leftAlt},
+                  {true, 1, kVkNumpad4, 0, leftAlt}, {false, 1, kVkNumpad4, 0, leftAlt},
+                  {true, 1, kVkNumpad8, u'8', leftAlt}, {false, 1, kVkNumpad8, u'8', leftAlt},
+                  {false, 1, kVkMenu, u'\u00b0', 0}},
+                 {charKey(0xF8)}},
+    // Without Num Lock the digits come as the keypad's cursor keys.
+    SequenceCase{"AltKeypadCodeWithoutNumLock",
+                 {kAltDown, {true, 1, kVkDown, 0, leftAlt}, {false, 1, kVkDown, 0, leftAlt},
+                  {false, 1, kVkMenu, u'\u00b0', 0}},
+                 {charKey(0xF8)}},
+    SequenceCase{"AltCursorBlockDownIsAltDown",
+                 {kAltDown, {true, 1, kVkDown, 0, leftAlt | enhanced}, {false, 1, kVkMenu, u'x', 0}},
+                 {namedKey(NamedKey::down, {false, true, false})}},
+    SequenceCase{"LetterAfterCodeEndsIt",
+                 {kAltDown, {true, 1, kVkNumpad2, 0, leftAlt}, {true, 1, 'X', u'x', leftAlt},
+                  {false, 1, kVkMenu, u'x', 0}},
+                 {charKey(kEscape), charKey('x')}},
+    SequenceCase{"CodeTakenOnce",
+                 {kAltDown, {true, 1, kVkNumpad2, 0, leftAlt}, {false, 1, kVkMenu, u'\u00b0', 0},
+                  kAltDown, {false, 1, kVkMenu, u'\u00b0', 0}},
+                 {charKey(0xF8)}}),
+    [](const auto& param) { return std::string(param.param.name); });
+// clang-format on
+
+TEST(CtrlBreakKey, OnlyTheKeyDownWithCtrlAndNoCharacter) {
+  EXPECT_TRUE(isCtrlBreakKey({true, 1, kVkCancel, 0, leftCtrl}));
+  EXPECT_FALSE(isCtrlBreakKey({false, 1, kVkCancel, 0, leftCtrl}));
+  EXPECT_FALSE(isCtrlBreakKey({true, 1, kVkCancel, 0, 0}));
+  EXPECT_FALSE(isCtrlBreakKey({true, 1, 'C', 0x03, leftCtrl}));
+}
 
 }  // namespace
 }  // namespace zanto
