@@ -50,9 +50,15 @@ const std::string& titleNotice() {
 }
 
 const std::array<std::string, 4>& contactLines() {
+  // The Windows zip has no manual page: its README.txt is the manual there.
   static const std::array<std::string, 4> lines{
+#ifdef _WIN32
+      " See the file README.txt that came",
+      " with the program for the keys,",
+#else
       " See the manual page zanto-lite(1)",
       " and the README file for the keys,",
+#endif
       " the menus and the printer set-up.",
       " Free to copy and share.",
   };

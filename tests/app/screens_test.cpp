@@ -74,6 +74,18 @@ TEST_F(ScreensTest, LogoKeepsItsLimits) {
   for (const std::string& line : contactLines()) EXPECT_LE(line.size(), 35u);
 }
 
+// Each build's contact lines send the user to the manual it comes with.
+TEST(ContactLines, NameTheManualThisBuildShips) {
+  std::string all;
+  for (const std::string& line : contactLines()) all += line + "\n";
+#ifdef _WIN32
+  EXPECT_NE(all.find("README.txt"), std::string::npos) << all;
+  EXPECT_EQ(all.find("zanto-lite(1)"), std::string::npos) << all;
+#else
+  EXPECT_NE(all.find("zanto-lite(1)"), std::string::npos) << all;
+#endif
+}
+
 TEST_F(ScreensTest, ExitScreenWaitsForAnyKeyExtendedOnesIncluded) {
   console.setScrollWindow(1, 24);
   script.key(extendedKey(scan::f5));

@@ -37,14 +37,27 @@ Printer spoolerPrinter(std::string_view name, const WaitBreak& waitBreak) {
 
 }  // namespace
 
-Printer makeWindowsConfiguredPrinter(std::string_view setting, const WaitBreak& waitBreak) {
-  if (setting == "auto") {
-    return makeAutoPrinter(lpt1Opens, makeWindowsPrinter(kAutoDevice, waitBreak),
-                           spoolerPrinter("", waitBreak));
-  }
-  if (setting == kSpooler) return spoolerPrinter("", waitBreak);
+WindowsPrinterChoice windowsPrinterChoice(std::string_view setting) {
+  if (setting == "auto") return {WindowsPrinterKind::lpt1ThenDefault, {}};
+  if (setting == kSpooler) return {WindowsPrinterKind::defaultPrinter, {}};
   if (setting.starts_with("windows:"))
-    return spoolerPrinter(setting.substr(kSpooler.size() + 1), waitBreak);
+    return {WindowsPrinterKind::namedPrinter, std::string(setting.substr(kSpooler.size() + 1))};
+  if (setting.empty()) return {WindowsPrinterKind::none, {}};
+  return {WindowsPrinterKind::deviceOrFile, std::string(setting)};
+}
+
+Printer makeWindowsConfiguredPrinter(std::string_view setting, const WaitBreak& waitBreak) {
+  const WindowsPrinterChoice choice = windowsPrinterChoice(setting);
+  switch (choice.kind) {
+    case WindowsPrinterKind::lpt1ThenDefault:
+      return makeAutoPrinter(lpt1Opens, makeWindowsPrinter(kAutoDevice, waitBreak),
+                             spoolerPrinter("", waitBreak));
+    case WindowsPrinterKind::defaultPrinter: return spoolerPrinter("", waitBreak);
+    case WindowsPrinterKind::namedPrinter: return spoolerPrinter(choice.name, waitBreak);
+    case WindowsPrinterKind::deviceOrFile:
+    case WindowsPrinterKind::none: break;
+  }
+  // No name opens nothing: Print cannot print.
   return makeWindowsPrinter(setting, waitBreak);
 }
 

@@ -444,10 +444,16 @@ void editing(Console& console, const std::string& exe) {
       fail(std::string("after ") + step.what);
       return;
     }
-    const View now = console.view();
-    if (std::string(step.what) == "a") overwriteShape = now.cursorSize;
-    if (std::string(step.what) == "Ins: insert" && now.cursorSize == overwriteShape)
-      fail("Ins left the cursor's shape as it was");
+    if (std::string(step.what) == "a") overwriteShape = console.view().cursorSize;
+    // Ins leaves the row as it was, so the shape is waited for on its own.
+    if (std::string(step.what) == "Ins: insert") {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+      while (console.view().cursorSize == overwriteShape &&
+             std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (console.view().cursorSize == overwriteShape)
+        fail("Ins left the cursor's shape as it was after 3 s");
+    }
   }
   console.type("\r");
   console.waitFor("Ballistic coefficient");
