@@ -10,12 +10,12 @@
 //   console_driver EXE print-once             Print once, log the message and the time to the menu
 //   console_driver EXE loads LOADS            each load's table as cells (screen_cells' form)
 //   console_driver EXE start-time RUNS        the median time from start to the title, in ms
-// In a console window of its own (run_in_wineconsole.sh), the exe started with
-// the driver's own standard handles, as a command prompt starts it:
-//   console_driver EXE kept                   the user's buffer after Quit and *Break*, 80 x 300
-//   and 80 x 25 console_driver EXE keys                   Alt with a letter, an Alt+keypad code,
-//   Ctrl-Break as a key console_driver EXE ctrl-c-event           a Ctrl-C event at an entry and at
-//   a menu
+// With the exe started on the driver's own standard handles, as a command
+// prompt starts it, on either console (in Wine's console window too,
+// run_in_wineconsole.sh):
+//   console_driver EXE kept                   the user's buffer after Quit and *Break*
+//   console_driver EXE keys                   Alt+letter, an Alt+keypad code, Ctrl-Break as a key
+//   console_driver EXE ctrl-c-event           a Ctrl-C event at an entry and at a menu
 // It runs on the console it was started on, which Wine gives it on a
 // terminal (run_on_console.sh): what failed goes to the file that
 // ZANTO_DRIVER_LOG names, as the console's own output would be the program's

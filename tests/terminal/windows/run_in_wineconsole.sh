@@ -16,11 +16,16 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   timeout 120 wineboot -i >/dev/null 2>&1 || echo "run_in_wineconsole.sh: wineboot did not make $WINEPREFIX within 120 s"
   timeout 30 wineserver -w || echo "run_in_wineconsole.sh: the wineserver did not end within 30 s"
 fi
-# Z: is the Unix root in every Wine prefix.
-ZANTO_DRIVER_LOG="Z:$log" timeout 100 xvfb-run -a $wine wineconsole "$@" >/dev/null 2>&1 </dev/null
+# Z: is the Unix root in every Wine prefix. The display's number is looked
+# for from a random start, so that runs started together rarely race for one.
+ZANTO_DRIVER_LOG="Z:$log" timeout 100 xvfb-run -a -n "$(($$ % 500 + 100))" \
+  $wine wineconsole "$@" >/dev/null 2>&1 </dev/null
 status=$?
 [ "$status" -eq 124 ] && echo "run_in_wineconsole.sh: the driver did not end within 100 s"
 # The next run must find no Wine left tied to this display.
-timeout 30 wineserver -w || echo "run_in_wineconsole.sh: the wineserver did not end within 30 s"
+if ! timeout 30 wineserver -w; then
+  echo "run_in_wineconsole.sh: the wineserver did not end within 30 s"
+  wineserver -k
+fi
 cat "$log"
 exit "$status"
