@@ -6,6 +6,10 @@
 # A Wine of its own beside the tests' one: a Wine already running without a
 # display (the terminal tests' runs) has no window to give a console.
 set -u
+if ! command -v xvfb-run >/dev/null; then
+  echo "run_in_wineconsole.sh: no xvfb-run (scripts/install-deps windows installs it)"
+  exit 1
+fi
 wine=$1
 shift
 WINEPREFIX="${WINEPREFIX:-$HOME/.wine}-console-window"
