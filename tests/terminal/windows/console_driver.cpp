@@ -746,7 +746,9 @@ void loads(Console& console, const std::string& exe, const std::string& path) {
 void startTime(Console& console, const std::string& exe, int runs) {
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
-    console.setSize(80, 25);
+    // Blank, so that the last run's screen kept in the user's buffer cannot
+    // pass for the title before the program has shown its own.
+    console.setBuffer(80, 25);
     const auto started = std::chrono::steady_clock::now();
     if (!console.start(exe)) return;
     while (console.view().row(25).find("Contact author") == std::string::npos) {
