@@ -91,12 +91,16 @@ MANIFEST = {
 
 # The worker keeps every file of the folder on its first start and answers
 # from them, the network only for what it does not have; a new build has a
-# new cache name, and the old cache goes once the new worker runs.
+# new cache name, and the old cache goes once the new worker runs. Its files
+# are fetched past the browser's HTTP cache, which would hand the new worker
+# the old build's page again while that is fresh there.
 WORKER = """'use strict';
 const CACHE = 'zanto-lite-@VERSION@';
 const FILES = @FILES@;
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
+  event.waitUntil(caches.open(CACHE)
+    .then((cache) => cache.addAll(FILES.map((file) => new Request(file, { cache: 'reload' }))))
+    .then(() => self.skipWaiting()));
 });
 self.addEventListener('activate', (event) => {
   event.waitUntil(caches.keys()

@@ -6,8 +6,8 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { engineIdle, engineRows, engineType, openEnginePage, startEngine } from './engines.mjs';
 import {
-  announced, axeViolations, listen, loadKeys, pressed as pressedBy, randomLoads, saidUpToTheMenu, serveSite,
-  terminalRun, workedExample,
+  announced, axeViolations, listen, loadKeys, pressed as pressedBy, randomLoads, saidUpToTheMenu, serveBuilds, serveSite,
+  siteBuilds, terminalRun, workedExample,
 } from './support.mjs';
 
 const pressed = (page, keys) => pressedBy(page, (key) => page.press(key), keys);
@@ -98,6 +98,49 @@ export function engineSuite(name) {
         });
       } finally {
         await site.close();
+      }
+    });
+
+    // A returning visitor's browser, with the first build's worker, finds a
+    // next build on a server whose answers it may keep for ten minutes.
+    test('a new build reaches a returning visitor at the next load, and then offline', async () => {
+      const { first, next } = siteBuilds('ZANTO Lite, the next build');
+      const site = await serveBuilds(first);
+      let open = true;
+      try {
+        await withPage({ url: site.url, returning: true }, async (page) => {
+          // Until the worker the browser finds on this visit has installed and taken over.
+          const settle = () => page.evaluate(async () => {
+            const registration = await navigator.serviceWorker.ready;
+            await registration.update().catch(() => {});  // offline: nothing to find
+            for (let i = 0; i < 400 && (registration.installing || registration.waiting); i++) {
+              await new Promise((resolve) => setTimeout(resolve, 25));
+            }
+            if (registration.installing || registration.waiting) throw new Error('timed out waiting for the new worker to take over');
+          });
+          const visit = async () => {
+            await page.goto(site.url);
+            await engineIdle(page);
+            const title = await page.evaluate(() => document.title);
+            await settle();
+            return title;
+          };
+          await settle();
+          assert.equal(await visit(), 'ZANTO Lite', 'the first build, from its worker');
+          const before = site.requests.length;
+          site.serve(next);
+          const titles = [];
+          for (let i = 0; i < 3; i++) titles.push(await visit());
+          assert.ok(site.requests.slice(before).includes('index.html'), `the new page fetched: ${site.requests.slice(before)}`);
+          assert.deepEqual(titles.slice(1), ['ZANTO Lite, the next build', 'ZANTO Lite, the next build'], JSON.stringify(titles));
+          await site.close();
+          open = false;
+          assert.equal(await visit(), 'ZANTO Lite, the next build', 'offline, the new build');
+          await engineType(page, workedExample);
+          assert.deepEqual(await engineRows(page), terminalRun(workedExample).rows);
+        });
+      } finally {
+        if (open) await site.close();
       }
     });
 

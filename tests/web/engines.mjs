@@ -73,11 +73,15 @@ class DriverPage {
 // A touch screen: Chromium's phone emulation; Firefox with a coarse pointer.
 async function chromiumEngine({ touch = false } = {}) {
   const browser = await launchChromium();
+  // The pages of one visitor share a profile: the worker and cache a visit leaves.
+  let visitor = null;
   return {
     name: 'chromium',
     version: browser.version(),
-    async newPage({ width, height, scale = 1 }) {
-      const page = await browser.newPage({ viewport: { width, height }, deviceScaleFactor: scale, hasTouch: touch, isMobile: touch });
+    async newPage({ width, height, scale = 1, returning = false }) {
+      const options = { viewport: { width, height }, deviceScaleFactor: scale, hasTouch: touch, isMobile: touch };
+      if (returning) visitor ??= await browser.newContext(options);
+      const page = returning ? await visitor.newPage() : await browser.newPage(options);
       await page.addInitScript(noPrintDialog);
       await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
       return new DriverPage('chromium', page, {
@@ -279,8 +283,10 @@ export function startEngine(name, options = {}) {
 }
 
 // A fresh page of the engine with the program waiting at its first prompt.
-export async function openEnginePage(engine, { url = pageUrl, width = 1040, height = 700, scale = 1 } = {}) {
-  const page = await engine.newPage({ width, height, scale });
+// returning: in the profile of the engine's earlier returning pages (Firefox
+// and WebKit have one profile for all their pages).
+export async function openEnginePage(engine, { url = pageUrl, width = 1040, height = 700, scale = 1, returning = false } = {}) {
+  const page = await engine.newPage({ width, height, scale, returning });
   await page.goto(url);
   await engineIdle(page);
   return page;

@@ -2,7 +2,7 @@
 // Chromium, keys typed as real key events, and the terminal build's answer.
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import http from 'node:http';
 import { createRequire } from 'node:module';
 import path from 'node:path';
@@ -193,6 +193,49 @@ export async function serveSite() {
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   return { url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r)) };
+}
+
+// Builds of the site folder on a loopback server whose answers a browser may
+// keep for ten minutes (as a static server's often may), so that only a
+// worker that goes past the HTTP cache sees a new build. serve(build) puts a
+// build in place: a map of file names to their bodies.
+export async function serveBuilds(first) {
+  let files = first;
+  const requests = [];
+  const stale = new Date(Date.now() - 2 * 86400e3).toUTCString();
+  const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.png': 'image/png',
+    '.webmanifest': 'application/manifest+json' };
+  const server = http.createServer((request, response) => {
+    const name = new URL(request.url, 'http://x').pathname.replace(/^\//, '') || 'index.html';
+    requests.push(name);
+    if (!(name in files)) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, { 'content-type': types[path.extname(name)] ?? 'application/octet-stream',
+      'cache-control': 'max-age=600', 'last-modified': stale });
+    response.end(files[name]);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`, requests,
+    serve(build) { files = build; },
+    close: () => new Promise((r) => { server.closeAllConnections?.(); server.close(r); }),
+  };
+}
+
+// The site folder's files, and a next build of them: its page marked by the
+// title given and its worker by a new cache name, as a new build's are.
+export function siteBuilds(nextTitle) {
+  const folder = path.join(webBuild, 'site');
+  const first = Object.fromEntries(readdirSync(folder).map((name) => [name, readFileSync(path.join(folder, name))]));
+  const next = { ...first };
+  next['index.html'] = Buffer.from(first['index.html'].toString('utf8').replace('<title>ZANTO Lite</title>', `<title>${nextTitle}</title>`));
+  const worker = first['sw.js'].toString('utf8');
+  assert.match(worker, /const CACHE = 'zanto-lite-[0-9a-f]+'/);
+  next['sw.js'] = Buffer.from(worker.replace(/(const CACHE = 'zanto-lite-[0-9a-f]+)'/, '$1-next\''));
+  return { first, next };
 }
 
 // Whether the page kept each key event from the browser, read by a listener
