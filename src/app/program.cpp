@@ -46,8 +46,8 @@ enum class Step { newInput, loadEntry, atmosphereEntry, rangeEntry, table, nextM
 
 class Driver {
  public:
-  Driver(Console& console, Channels& channels, PrinterPort& port)
-      : console_(console), channels_(channels), port_(port) {}
+  Driver(Console& console, Channels& channels, PrinterPort& port, const ContactLines& contact)
+      : console_(console), channels_(channels), port_(port), contact_(contact) {}
 
   void run() {
     state_.printedLines = 0;
@@ -215,7 +215,7 @@ class Driver {
   }
 
   [[noreturn]] void quitProgram() {
-    showExitScreen(console_);
+    showExitScreen(console_, contact_);
     console_.clearScreen();
     console_.endProgram();
   }
@@ -223,6 +223,7 @@ class Driver {
   Console& console_;
   Channels& channels_;
   PrinterPort& port_;
+  const ContactLines& contact_;
   CalculatorState state_;
   TableRows rows_;
   int printedLinesBeforePrint_ = 0;
@@ -230,9 +231,10 @@ class Driver {
 
 }  // namespace
 
-int runProgram(Console& console, PrinterSink& printer, PrinterPort& port) {
+int runProgram(Console& console, PrinterSink& printer, PrinterPort& port,
+               const ContactLines& contact) {
   Channels channels(console, printer);  // also gives endProgram its closeAllChannels
-  Driver driver(console, channels, port);
+  Driver driver(console, channels, port, contact);
   return console.runGuarded([&driver] { driver.run(); });
 }
 

@@ -49,9 +49,9 @@ const std::string& titleNotice() {
   return notice;
 }
 
-const std::array<std::string, 4>& contactLines() {
+const ContactLines& contactLines() {
   // The Windows zip has no manual page: its README.txt is the manual there.
-  static const std::array<std::string, 4> lines{
+  static const ContactLines lines{
 #ifdef _WIN32
       " See the file README.txt that came",
       " with the program for the keys,",
@@ -87,7 +87,7 @@ void showRestartScreen(Console& console) {
   drawFooter(console, "ZANTO Lite's \"big brother\" lets you change one data item at a time!");
 }
 
-void showExitScreen(Console& console) {
+void showExitScreen(Console& console, const ContactLines& contact) {
   console.clearScreen();
   console.setColor(15, 0);
   console.writeLine(cp437FromUtf8("┌──────────────────────────────────┐"));
@@ -100,7 +100,7 @@ void showExitScreen(Console& console) {
   console.writeText("big brother.");
   console.writeText("\"");
   console.writeLine("");
-  for (const std::string& line : contactLines()) console.writeLine(line);
+  for (const std::string& line : contact) console.writeLine(line);
   console.writeLine(" " + std::string(34, '\xC4'));
   console.writeLine("");
   console.writeLine("...press any key");

@@ -14,13 +14,17 @@ class Console;
 // The product name in block letters (rows 2 to 5) and its base rule (row 6).
 const std::array<std::string, 5>& logoLines();
 const std::string& titleNotice();
-const std::array<std::string, 4>& contactLines();
+// The exit screen's four contact lines: where to read about the keys, the
+// menus and printing (the manual page and README here; a build whose users
+// have neither gives its own).
+using ContactLines = std::array<std::string, 4>;
+const ContactLines& contactLines();
 
 // Both leave the scrolling window at rows 8 to 23, the cursor at (8, 1), colours 7 on 0.
 void showTitleScreen(Console& console);
 void showRestartScreen(Console& console);
 // Clears the window, draws the exit screen and waits for any key.
-void showExitScreen(Console& console);
+void showExitScreen(Console& console, const ContactLines& contact = contactLines());
 // Writes the text on row 25, centred by the integer rule, without a line end.
 void centreFooter(Console& console, std::string_view text);
 

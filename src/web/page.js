@@ -111,7 +111,8 @@
 
     ended(status) {
       running = false;
-      announce(true);
+      // The words of the last screen are gone with it; the end bar says itself.
+      if (announce(true) === '') say('');
       page.status = status;
       endedText.textContent = endMessage(status) + ' Press Enter or';
       restartButton.hidden = false;
@@ -161,6 +162,7 @@
         return pre;
       }));
       page.prints++;
+      printing = true;
       document.body.classList.add('printing');
       // After the program has gone back to its menu and waits.
       setTimeout(() => window.print(), 0);
@@ -241,15 +243,34 @@
   // --- What a screen reader is told ---------------------------------------
   // When the program starts to wait, the polite live region says briefly
   // what changed: the prompt of an entry that begins (not the keys typed at
-  // it, which the edit field echoes), the line of a menu, and a message the
-  // program shows (a refusal, "Redo from start", a printer's state, *Break*).
-  // The rest of the screen is there to be read row by row.
+  // it, which the edit field echoes) and the headings of a new entry screen,
+  // the line of a menu, a finished table, and a message the program shows (a
+  // refusal, "Redo from start", a printer's state, *Break*). The rest of the
+  // screen is there to be read row by row, and a finished table as a table.
   let lastWait = null;        // { row, entry, cells } of the last wait
   let entryStart = null;      // the cell where the waiting entry's text begins
   let enterSinceWait = false;
+  let printing = false;       // the program has handed the page a print since its last wait
+  // Words stay in the live region long enough to be taken up, then go:
+  // kept, they would be read once more after the screen in browse mode.
+  const SAID_MS = 3000;
+  let saidTimer = null;
 
-  const speakable = (text) => text.replace(/[.\u2500-\u257f\u25a0]{2,}|[\u2500-\u257f]/g, ' ')
+  function say(text) {
+    clearTimeout(saidTimer);
+    said.textContent = text;
+    if (text !== '') saidTimer = setTimeout(() => { said.textContent = ''; }, SAID_MS);
+  }
+
+  // Rules, dot leaders, box pieces and the logo's square are not words.
+  const speakable = (text) => text.replace(/[.\u2500-\u257f\u25a0]{2,}|[-=]{3,}|[\u2500-\u257f\u25a0]/g, ' ')
     .replace(/\s+/g, ' ').trim();
+
+  // Parts said one after the other, each ended by a stop unless it ends in one
+  // (or in a quote after one).
+  const endsSentence = (text) => /[.,;:!?]["')\]]*$/.test(text);
+  const sentences = (parts) => parts.filter((part) => part !== '')
+    .reduce((text, part) => (text === '' ? part : text + (endsSentence(text) ? ' ' : '. ') + part), '');
 
   // Each row's stretch of cells that changed since the last wait, top to
   // bottom, and its text as a screen reader is to say it.
@@ -269,52 +290,193 @@
     return found;
   }
 
-  // The screen's rows as sentences: a row that ends without a stop gets one.
+  // The screen's text as the sentences it holds: the rows of a paragraph
+  // (between blank rows and rules) run on as one text.
   function screenText() {
-    let text = '';
+    const paragraphs = [];
+    let paragraph = '';
     for (let row = 0; row < ROWS; row++) {
       const line = speakable(rowText(row));
-      if (line === '') continue;
-      text += (text === '' ? '' : /[.,;:!?]$/.test(text) ? ' ' : '. ') + line;
+      if (line === '') {
+        paragraphs.push(paragraph);
+        paragraph = '';
+      } else {
+        paragraph += (paragraph === '' ? '' : ' ') + line;
+      }
     }
-    return text;
+    paragraphs.push(paragraph);
+    return sentences(paragraphs);
   }
 
+  // --- The table as a table -------------------------------------------------
+  // The table on the screen, read from its cells: the rows above the column
+  // headings, one row of values a range (a row too wide for its line goes on
+  // under it), and the zero-data block under the rule with the " Zero Data "
+  // caption. Kept in step with the screen at every wait; empty while the
+  // screen shows no table.
+  const tableView = $('table-view');
+  const CAPTION = ' Zero Data ';
+  // The fields of a row: whole numbers, then values with 2 and 3 decimals. A
+  // value too wide for its field ("%" before it) can meet the next one.
+  const FIELDS = [/^%?-?\d+/, /^%?-?\d+/, /^%?-?\d+/, /^%?-?\d+\.\d\d/, /^%?-?\d+\.\d\d/, /^%?-?\d+\.\d\d/, /^%?-?\d+\.\d\d\d/];
+  const HEADINGS = ['Range (yards)', 'Velocity (feet per second)', 'Energy (foot-pounds)', 'Max. height (inches)',
+    'Drop (inches)', 'Deflection (inches)', 'Time (seconds)'];
+  let shownTable = '';        // the last table put in the view, as a key
+
+  function captionRow() {
+    for (let row = 1; row < ROWS - 2; row++) {
+      let text = '';
+      for (let i = row * COLUMNS + 33; i < row * COLUMNS + 44; i++) text += glyphs[shown[i] & 0xff];
+      if (text === CAPTION && rowText(row + 1).startsWith('Rg') && rowText(row + 2).startsWith('Tj')) return row;
+    }
+    return -1;
+  }
+
+  function readTable() {
+    const rule = captionRow();
+    if (rule < 0) return null;
+    let headings = -1;
+    for (let row = rule - 1; row >= 0 && headings < 0; row--) {
+      if (rowText(row).startsWith('        Range  R e m a i n i n g')) headings = row;
+    }
+    if (headings < 0) return null;
+    const about = [];
+    for (let row = 0; row < headings - 1; row++) about.push(speakable(rowText(row)));
+    const rows = [];
+    for (let row = headings + 3; row < rule; row++) {
+      const text = rowText(row);
+      if (text.slice(0, 13).trim() !== '' || rows.length === 0) rows.push(text);
+      else rows[rows.length - 1] += ' ' + text;
+    }
+    const values = rows.map((text) => {
+      const found = [];
+      let rest = text.trimStart();
+      for (const field of FIELDS) {
+        const match = field.exec(rest);
+        if (!match) break;
+        found.push(match[0]);
+        rest = rest.slice(match[0].length).trimStart();
+      }
+      return found;
+    });
+    const ranges = rowText(rule + 1).slice(2).match(/%?-?\d+/g) ?? [];
+    const paths = rowText(rule + 2).slice(2).match(/%?-?\d+\.\d\d/g) ?? [];
+    // The zero range is the one range written bright.
+    let zero = null;
+    for (let column = 2; column < COLUMNS && zero === null; column++) {
+      const cell = shown[(rule + 1) * COLUMNS + column];
+      if (((cell >> 8) & 15) === 15 && /\d/.test(glyphs[cell & 0xff])) {
+        zero = rowText(rule + 1).slice(column).match(/^\d+/)[0];
+      }
+    }
+    return { about: sentences(about), values, ranges, paths, zero, last: values.length ? values[values.length - 1][0] : '' };
+  }
+
+  function showTable(table) {
+    const key = table ? JSON.stringify(table) : '';
+    if (key === shownTable) return;
+    shownTable = key;
+    if (!table) {
+      tableView.replaceChildren();
+      tableView.hidden = true;
+      return;
+    }
+    const cell = (tag, text, scope) => {
+      const element = document.createElement(tag);
+      element.textContent = text;
+      if (scope) element.scope = scope;
+      return element;
+    };
+    const line = (cells) => {
+      const row = document.createElement('tr');
+      row.append(...cells);
+      return row;
+    };
+    const element = document.createElement('table');
+    const caption = document.createElement('caption');
+    caption.textContent = `Table for ${table.last} yards: ${table.about}` +
+      (endsSentence(table.about) ? ' ' : '. ') + 'Deflection in a 10 mph crosswind' +
+      (table.zero ? `; path relative to the line of sight for a zero at ${table.zero} yards.` : '.');
+    const head = document.createElement('thead');
+    head.append(line([...HEADINGS, 'Path (inches)'].map((text) => cell('th', text, 'col'))));
+    const body = document.createElement('tbody');
+    body.append(...table.values.map((values, i) => line([
+      cell('th', values[0] ?? '', 'row'), ...values.slice(1).map((value) => cell('td', value)),
+      ...Array.from({ length: Math.max(0, 7 - values.length) }, () => cell('td', '')), cell('td', table.paths[i] ?? ''),
+    ])));
+    element.append(caption, head, body);
+    tableView.replaceChildren(element);
+    tableView.hidden = false;
+  }
+
+  // What a new table or a new zero is said as, or nothing.
+  function tableNews(before, table) {
+    if (!table) return '';
+    if (!before || before.about !== table.about || JSON.stringify(before.values) !== JSON.stringify(table.values)) {
+      return `Table for ${table.last} yards ready: ${table.values.length} rows below the screen.`;
+    }
+    if (before.zero !== table.zero || JSON.stringify(before.paths) !== JSON.stringify(table.paths)) {
+      return `Zero at ${table.zero} yards: the path in the table below the screen is new.`;
+    }
+    return '';
+  }
+  let lastTable = null;
+
   function announce(timed) {
-    if (!glyphs) return;
+    if (!glyphs) return '';
     const { row, column } = where;
     const entry = !timed && CURSOR_SHAPES[where.shape] !== 'hidden';
     const before = lastWait ? lastWait.cells : null;
     const touched = before ? changes(before) : [];
     const changed = touched.filter((change) => change.text !== '');
     const begins = entry && (!lastWait || !lastWait.entry || enterSinceWait);
+    // A table is finished when a menu waits under it.
+    const table = !timed && !entry ? readTable() : undefined;
     let parts = [];
-    if (timed) {
+    if (printing) {
+      // The print has been handed to the browser's dialog, which opens next.
+      printing = false;
+      parts.push('* Printing *');
+    } else if (timed) {
       // A pause shows a message; the screen it stands on was announced before.
       parts = changed.map((change) => change.text);
     } else if (begins) {
-      // Rows written between the last entry and this one ("Redo from start").
-      parts = changed.filter((change) => lastWait && change.row > lastWait.row && change.row < row)
-        .map((change) => change.text);
+      if (lastWait && row <= lastWait.row) {
+        // A new screen: its headings and notes, once, before its first prompt.
+        parts = changed.filter((change) => change.row !== row).map((change) => change.text);
+      } else {
+        // Rows written between the last entry and this one ("Redo from start").
+        parts = changed.filter((change) => lastWait && change.row > lastWait.row && change.row < row)
+          .map((change) => change.text);
+      }
       // The prompt: what was written on its row before the cursor, or the
       // whole row's start when the same prompt is written again.
       const prompt = changed.find((change) => change.row === row && change.first < column - 1);
       parts.push(prompt ? speakable(rowText(row - 1).slice(prompt.first, column - 1))
         : speakable(rowText(row - 1).slice(0, column - 1)));
     } else if (!entry && (!before || touched.length > 0)) {
-      // A menu stands on the cursor's row. A screen that waits for any key
-      // (the exit screen) leaves the cursor on a blank row: its text is
-      // what the visitor is to hear.
+      // A menu stands on the cursor's row, under a table that may be new. A
+      // screen that waits for any key (the exit screen) leaves the cursor on
+      // a blank row: its text is what the visitor is to hear.
       const line = speakable(rowText(row - 1));
-      parts.push(line !== '' ? line : screenText());
+      if (line !== '') parts.push(tableNews(lastTable, table), line);
+      else parts.push(screenText());
+    }
+    if (table !== undefined) {
+      lastTable = table;
+      showTable(table);
+    } else if (!timed && touched.length > 0 && captionRow() < 0) {
+      lastTable = null;
+      showTable(null);
     }
     if (begins) entryStart = { row, column };
     else if (!entry) entryStart = null;
     lastWait = { row, entry, cells: shown.slice() };
     enterSinceWait = false;
     placeCursor();
-    const text = parts.filter((part) => part !== '').join('. ');
-    if (text !== '') said.textContent = text;
+    const text = sentences(parts);
+    if (text !== '') say(text);
+    return text;
   }
 
   // --- Keys ----------------------------------------------------------------
@@ -332,7 +494,7 @@
   const ownsEnter = (target) => target instanceof HTMLButtonElement || target instanceof HTMLAnchorElement;
 
   document.addEventListener('keydown', (event) => {
-    if (!glyphs || event.isComposing || composing) return;
+    if (!glyphs || event.isComposing || composing || help.open) return;
     if (!running) {
       if (event.key === 'Enter' && restart && !ownsEnter(event.target)) {
         event.preventDefault();
@@ -364,7 +526,7 @@
   }
 
   document.addEventListener('paste', (event) => {
-    if (!running) return;
+    if (!running || help.open) return;
     event.preventDefault();
     typeText(event.clipboardData ? event.clipboardData.getData('text/plain') : '');
     keysField.classList.remove('under-pointer');
@@ -452,6 +614,10 @@
   document.addEventListener('pointerdown', (event) => { if (event.button !== 2) pointerBack(); });
   document.addEventListener('keydown', pointerBack);
   restartButton.addEventListener('click', () => { if (restart) restart(); });
+  // The Help: keys typed in it are its own, and the keys go back to the screen when it closes.
+  const help = $('help');
+  $('help-open').addEventListener('click', () => help.showModal());
+  help.addEventListener('close', () => focusKeys());
   // The note to turn an upright phone goes for the page's life once closed;
   // closing it keeps the keyboard up, as the key row does.
   const turnAway = $('turn-away');
@@ -461,7 +627,13 @@
     document.body.classList.add('turned-away');
     focusKeys();
   });
-  window.addEventListener('afterprint', () => document.body.classList.remove('printing'));
+  // The dialog does not tell whether it printed; that it has closed, and
+  // where the program is, is the print's outcome here.
+  window.addEventListener('afterprint', () => {
+    if (!document.body.classList.contains('printing')) return;
+    document.body.classList.remove('printing');
+    say(sentences(['The print dialog has closed', running ? speakable(rowText(where.row - 1)) : '']));
+  });
 
   // --- Size -----------------------------------------------------------------
   // The largest screen that fits above the foot line. A touch screen's

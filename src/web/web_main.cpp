@@ -6,6 +6,7 @@
 
 #include "app/program.h"
 #include "console/console.h"
+#include "web/web_contact.h"
 #include "web/web_keys.h"
 #include "web/web_printer.h"
 #include "web/web_terminal.h"
@@ -51,7 +52,7 @@ int main() {
     zanto::Console console(gTerminal, gTerminal);
     int status = 0;
     try {
-      status = zanto::runProgram(console, gPrinter, gPrinter);
+      status = zanto::runProgram(console, gPrinter, gPrinter, zanto::webContactLines());
     } catch (const zanto::ProgramExit& exit) {
       status = exit.status;
     } catch (const std::exception&) {

@@ -235,6 +235,108 @@ export function engineSuite(name) {
       assert.match(await page.evaluate(() => document.getElementById('ended').textContent), /ended/);
     }));
 
+    // The table view against the terminal build's screen, read from its text
+    // alone: the rows under the column headings, the Rg and Tj lines.
+    const tableOnScreen = (rows) => {
+      const rule = rows.findIndex((row) => row.includes(' Zero Data '));
+      const headings = rows.findIndex((row) => row.startsWith('        Range  R e m a i n i n g'));
+      const words = (text) => text.trim().split(/\s+/);
+      // Seven columns an entry, which a long path fills to its first.
+      const entries = (text) => text.slice(2, 79).match(/.{7}/g).map((entry) => entry.trim());
+      const paths = entries(rows[rule + 2]);
+      return {
+        ranges: entries(rows[rule + 1]),
+        rows: rows.slice(headings + 3, rule).map((row, i) => [...words(row), paths[i]]),
+      };
+    };
+    const tableView = (page) => page.evaluate(() => {
+      const view = document.getElementById('table-view');
+      const table = view.querySelector('table');
+      if (view.hidden || !table) return null;
+      const style = getComputedStyle(view);
+      return {
+        unseen: view.getBoundingClientRect().width <= 1 && style.overflow === 'hidden',
+        caption: table.caption.textContent,
+        head: [...table.tHead.rows[0].cells].map((cell) => [cell.tagName, cell.scope, cell.textContent]),
+        rows: [...table.tBodies[0].rows].map((row) => [...row.cells].map((cell) => cell.textContent)),
+        rowHeads: [...table.tBodies[0].rows].map((row) => row.cells[0].tagName + ' ' + row.cells[0].scope),
+      };
+    });
+
+    test('a finished table is said in one sentence and is a table below the screen, in step with it', () =>
+      withPage({}, async (page) => {
+        await listen(page);
+        const thousand = ['\r', '.5\r', '150\r', 'Y', '1000\r', '2800\r'];
+        const steps = [
+          [workedExample, 'Table for 500 yards ready: 11 rows below the screen. Next: [C]hange [P]rint [Q]uit', '250'],
+          [['C', 'Z', '300\r'], 'Zero at 300 yards: the path in the table below the screen is new. Next: [C]hange [P]rint [Q]uit', '300'],
+          [['CS', ...thousand], 'Table for 1000 yards ready: 11 rows below the screen. Next: [C]hange [P]rint [Q]uit', '500'],
+        ];
+        const keys = [];
+        for (const [more, sentence, zero] of steps) {
+          keys.push(...more);
+          await engineType(page, more);
+          const said = await announced(page);
+          assert.equal(said.at(-1), sentence, JSON.stringify(said));
+          const rows = terminalRun(keys).rows;
+          assert.deepEqual(await engineRows(page), rows);
+          const expected = tableOnScreen(rows);
+          const view = await tableView(page);
+          assert.ok(view, 'the table view is there');
+          assert.ok(view.unseen, 'and hidden from sight');
+          assert.deepEqual(view.rows, expected.rows);
+          assert.deepEqual(view.rows.map((row) => row[0]), expected.ranges, 'one row for each range of the zero data');
+          assert.ok(view.rowHeads.every((head) => head === 'TH row'), 'each range heads its row');
+          assert.deepEqual(view.head.map(([tag, scope]) => tag + ' ' + scope), Array(8).fill('TH col'));
+          assert.match(view.head.at(-1)[2], /^Path/);
+          assert.match(view.caption, new RegExp(`^Table for ${expected.ranges.at(-1)} yards: TYPICAL FIREARM\\. Ballistic coefficient \\.500, 150 grain bullet, Ingalls Tables\\. .*zero at ${zero} yards\\.$`));
+        }
+        // Another screen, and the table is gone with the one it stood under.
+        await engineType(page, ['C', 'M']);
+        assert.equal(await tableView(page), null);
+      }));
+
+    test('headings of an entry screen, printing and the exit text are said once, as sentences', () =>
+      withPage({}, async (page) => {
+        await engineType(page, workedExample);
+        await listen(page);
+        const steps = [
+          [['C'], ['Change: [M]etro [R]ange [Z]ero re[S]tart [ESC]']],
+          [['M'], ['Input New Metro Information. » Temperature, °F [60]']],
+          [['\x1b', '70\r'], ['» Pressure, inches Hg [30]']],
+          [['30\r'], ['» Gun altitude, feet ± sea level [0]']],
+          [['0\r'], ['Table for 500 yards ready: 11 rows below the screen. Next: [C]hange [P]rint [Q]uit']],
+          [['C'], ['Change: [M]etro [R]ange [Z]ero re[S]tart [ESC]']],
+          [['R'], ['Input New Range Information. Maximum range in yards, 1000 or [500]']],
+          [['\r'], ['Table for 500 yards ready: 11 rows below the screen. Next: [C]hange [P]rint [Q]uit']],
+          [['P'], ['* Printing *']],
+          [['C'], ['Change: [M]etro [R]ange [Z]ero re[S]tart [ESC]']],
+          [['S'], ['Small Arms Exterior Ballistics. RESTART WITH NEW INPUT DATA. (see note below). ' +
+            'ZANTO Lite\'s "big brother" lets you change one data item at a time! Identifier [Typical Firearm]']],
+        ];
+        for (const [keys, expected] of steps) {
+          await engineType(page, keys);
+          if (keys[0] === 'P') {
+            await page.waitFor(() => window.printDialogs === 1);
+            assert.deepEqual(await announced(page), expected);
+            await page.evaluate(() => window.dispatchEvent(new Event('afterprint')));
+            assert.deepEqual(await announced(page), ['The print dialog has closed. Next: [C]hange [P]rint [Q]uit']);
+            continue;
+          }
+          assert.deepEqual(await announced(page), expected, JSON.stringify(keys));
+        }
+        await engineType(page, [...workedExample, 'Q']);
+        const said = (await announced(page)).at(-1);
+        assert.ok(said.includes('ZANTO LITE\'s "big brother." See this page\'s Help, below the screen, for the keys, the menus ' +
+          'and printing. Free to copy and share. press any key'), said);
+        assert.doesNotMatch(said, /manual page|README/);
+        // The words go from the live region once said, and with the screen they were about.
+        await page.waitFor(() => document.getElementById('said').textContent === '', null, 10000);
+        await engineType(page, ['x']);
+        assert.equal(await page.evaluate(() => document.getElementById('said').textContent), '');
+        assert.deepEqual(await announced(page), []);
+      }));
+
     test('axe finds nothing on any screen', () => withPage({}, async (page) => {
       const check = async (what) => assert.deepEqual(await axeViolations(page), [], what);
       await check('the title');

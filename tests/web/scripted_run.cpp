@@ -1,7 +1,8 @@
-// Runs the calculator on the scripted backend with the keys read from standard
-// input (each byte a character key; a NUL byte and the next one a key without
-// a character, by its scan code) and prints, as JSON, the last screen's 25
-// rows and each printed table as the text the browser's print view is made from.
+// Runs the calculator as the page runs it (its exit screen names the page's
+// Help) on the scripted backend with the keys read from standard input (each
+// byte a character key; a NUL byte and the next one a key without a character,
+// by its scan code) and prints, as JSON, the last screen's 25 rows and each
+// printed table as the text the browser's print view is made from.
 #include <cstdio>
 #include <iostream>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "testing/scripted_backend.h"
+#include "web/web_contact.h"
 #include "web/web_printer.h"
 
 namespace {
@@ -67,7 +69,7 @@ int main() {
   zanto::Console console(script, script);
   int status = -1;
   try {
-    status = zanto::runProgram(console, printer, printer);
+    status = zanto::runProgram(console, printer, printer, zanto::webContactLines());
   } catch (const zanto::ScriptExhausted&) {
     // The usual end: the program waits for a key the script does not have.
   }

@@ -255,10 +255,13 @@ export async function pressed(page, press, keys) {
   return found;
 }
 
-// Every announcement of the live region, in order.
+// Every announcement of the live region, in order (emptied, it says nothing).
 export const listen = (page) => page.evaluate(() => {
   window.announced = [];
-  new MutationObserver(() => window.announced.push(document.getElementById('said').textContent))
+  new MutationObserver(() => {
+    const text = document.getElementById('said').textContent;
+    if (text !== '') window.announced.push(text);
+  })
     .observe(document.getElementById('said'), { childList: true, characterData: true, subtree: true });
 });
 export const announced = (page) => page.evaluate(() => window.announced.splice(0));
@@ -273,7 +276,7 @@ export const saidUpToTheMenu = [
   ['150\r', ['Standard metro conditions? [Y]/N']],
   ['Y', ['Maximum range in yards, 1000 or [500]']],
   ['\r', ['Muzzle velocity, feet per second']],
-  ['2800\r', ['Next: [C]hange [P]rint [Q]uit']],
+  ['2800\r', ['Table for 500 yards ready: 11 rows below the screen. Next: [C]hange [P]rint [Q]uit']],
 ];
 
 const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
