@@ -6,9 +6,14 @@
 'use strict';
 (() => {
   const ROWS = 25, COLUMNS = 80, LINE = 1.17, ADVANCE = 0.602;
-  // The foot line's least height (a wrapped hint's is read from the
-  // layout) and the key row's, as page.css has them.
-  const FOOT_HEIGHT = 40, KEY_ROW_HEIGHT = 52;
+  // Shares of the window, so that a zoom, which shrinks the window in CSS
+  // pixels, leaves the screen as large on the display: the room kept for the
+  // focus ring around the screen (at least its own 2 px and 1 px gap, as
+  // page.css draws it) and the foot line's room under it. What the foot line
+  // holds is made smaller to fit, never the screen.
+  const RING = 3, RING_SHARE = 1 / 75, FOOT_SHARE = 0.05;
+  // The smallest the foot line's text is made (of its own size) to fit.
+  const FOOT_LEAST = 0.3;
   // A paste is typed as keys, as a terminal does; more than four full
   // entries' worth is not meant for the program.
   const PASTE_LIMIT = 1024;
@@ -85,6 +90,7 @@
           // still loading at the first layout left the cells unmeasured.
           if (window.innerWidth !== firstView.width || window.innerHeight !== firstView.height ||
               roundsAdvances(screen.offsetWidth)) fit();
+          else fitFoot();
         });
       }
       if (keyTime !== null) {
@@ -117,12 +123,14 @@
       endedText.textContent = endMessage(status) + ' Press Enter or';
       restartButton.hidden = false;
       document.body.classList.add('ended');
+      fitFoot();
       // A touch screen's page may be scrolled to a row above it.
       if (touch) $('ended').scrollIntoView({ block: 'nearest' });
       return new Promise((resolve) => {
         restart = () => {
           restart = null;
           document.body.classList.remove('ended');
+          fitFoot();
           restartButton.hidden = true;
           endedText.textContent = '';
           page.status = null;
@@ -636,31 +644,33 @@
   });
 
   // --- Size -----------------------------------------------------------------
-  // The largest screen that fits above the foot line. A touch screen's
-  // screen takes the whole width at the top, upright or on its side, the key
-  // row under it, and the page scrolls. Each row is whole device pixels high.
+  // The largest screen that fits the window less the ring's and the foot
+  // line's shares. A touch screen's screen takes the whole width at the top,
+  // upright or on its side, the key row under it, and the page scrolls; it
+  // draws no focus ring. Each row is whole device pixels high.
   const touch = matchMedia('(pointer: coarse)').matches;
   if (touch) document.body.classList.add('touch');
-  // The key row has a fixed height and the foot line a least one: only the
-  // window's size is read, the first time as the page's head read it,
-  // without a layout. A hint that wraps is measured once it is laid out.
+  // Only the window's size is read, the first time as the page's head read
+  // it, without a layout; the foot line is fitted once it is laid out.
   const firstView = window.zantoFirstView || { width: window.innerWidth, height: window.innerHeight };
-  let footHeight = FOOT_HEIGHT;
   let font = 16;
+  let footRoom = 0;
   // Set once the engine is seen to round each glyph's advance to whole
   // pixels (WebKitGTK does): 80 columns would then be up to 40 px wider than
   // the font's own advance says. From then on the font is one whose advance
   // is a whole number of pixels.
   let wholeCells = false;
-  function fit(width = window.innerWidth, height = window.innerHeight) {
-    const below = footHeight + (touch ? KEY_ROW_HEIGHT : 0);
-    const byWidth = width / (COLUMNS * ADVANCE);
-    const byHeight = (height - below) / (ROWS * LINE);
+  function fit(width = window.innerWidth, height = window.innerHeight, laidOut = true) {
+    const ratio = window.devicePixelRatio || 1;
+    const ring = touch ? 0 : Math.max(RING, RING_SHARE * Math.min(width, height));
+    const byWidth = (width - 2 * ring) / (COLUMNS * ADVANCE);
+    // Rows are rounded to device pixels, the whole by up to half of one.
+    const byHeight = (height - 2 * ring - FOOT_SHARE * height - 0.5 / ratio) / (ROWS * LINE);
     // A touch screen scrolls: its keyboard leaves too little height to size by.
     font = Math.max(4, touch ? byWidth : Math.min(byWidth, byHeight));
     if (wholeCells) font = Math.max(3, Math.floor(font * ADVANCE)) / ADVANCE;
     frame.style.setProperty('--font', font + 'px');
-    const ratio = window.devicePixelRatio || 1;
+    frame.style.setProperty('--ring-room', ring + 'px');
     const line = font * LINE * ratio;
     for (let row = 0; row <= ROWS; row++) rowTops[row] = Math.round(row * line) / ratio;
     for (let row = 0; row < ROWS; row++) {
@@ -668,36 +678,54 @@
       rows[row].style.height = size;
       rows[row].style.lineHeight = size;
     }
+    if (!touch) {
+      footRoom = Math.max(0, height - rowTops[ROWS] - 2 * ring);
+      foot.style.height = footRoom + 'px';
+      if (laidOut) fitFoot();
+    }
     placeCursor();
   }
-  fit(firstView.width, firstView.height);
-  window.addEventListener('resize', () => fit());
-  // In a narrow window or at a large zoom the hint wraps, and the screen
-  // leaves it the room it takes. Sizes come from the layout the browser does
-  // for its frame anyway, which it then does once more.
-  const borderBox = (entry, side) => (entry.borderBoxSize && entry.borderBoxSize[0] ? entry.borderBoxSize[0][side] : null);
-  const sizes = new ResizeObserver((entries) => {
-    let refit = false;
-    for (const entry of entries) {
-      if (entry.target === foot) {
-        const height = borderBox(entry, 'blockSize') ?? foot.offsetHeight;
-        if (Math.abs(height - footHeight) > 0.25) {
-          footHeight = height;
-          refit = true;
-        }
-      } else if (roundsAdvances(borderBox(entry, 'inlineSize') ?? screen.offsetWidth)) {
-        refit = true;
-      }
+
+  // The foot line's text at its own size when that fits its room, else at
+  // the largest size that does (found by laying the foot line out).
+  let footScale = 1;
+  const footFits = () => [...foot.children].every((child) => child.getBoundingClientRect().height <= footRoom);
+  function fitFoot() {
+    if (touch) return;
+    const scale = (value) => {
+      footScale = value;
+      foot.style.setProperty('--foot-scale', String(value));
+    };
+    scale(1);
+    if (footFits()) return;
+    let low = FOOT_LEAST, high = 1;
+    for (let step = 0; step < 7; step++) {
+      const middle = (low + high) / 2;
+      scale(middle);
+      if (footFits()) low = middle;
+      else high = middle;
     }
-    if (refit) fit();
+    scale(low);
+  }
+  page.footScale = () => footScale;
+
+  fit(firstView.width, firstView.height, false);
+  window.addEventListener('resize', () => fit());
+  // A font still loading at the first layout left the cells unmeasured. The
+  // width is read anew: the one observed may be that of a font set since.
+  const sizes = new ResizeObserver(() => {
+    if (roundsAdvances(screen.getBoundingClientRect().width)) fit();
   });
-  sizes.observe(foot);
   sizes.observe(screen);
   // Told by the screen's width in its own font: one still loading may be
   // laid out in another font of other widths.
+  // Rounded advances make a width of whole pixels a cell; a width that is
+  // merely off (a fallback font's, a layout of a font size set since) is not
+  // taken for one.
   function roundsAdvances(width) {
-    if (wholeCells || document.fonts.status !== 'loaded') return false;
-    wholeCells = Math.abs(width - COLUMNS * ADVANCE * font) > 1;
+    if (wholeCells || document.fonts.status !== 'loaded' || !document.fonts.check('16px ZantoMono')) return false;
+    const cell = width / COLUMNS;
+    wholeCells = Math.abs(width - COLUMNS * ADVANCE * font) > 1 && Math.abs(cell - Math.round(cell)) < 0.01;
     return wholeCells;
   }
 

@@ -66,10 +66,12 @@ describe('the page', () => {
       // The page sizes the screen on the resize event, before the next frame.
       await page.evaluate(() => new Promise(requestAnimationFrame));
       const box = await page.locator('#screen').boundingBox();
-      // The foot line (the hint, or the end bar) stands below the screen.
+      // The foot line (the hint, or the end bar) stands below the screen,
+      // and room for the focus ring around it.
       const room = viewport.height - (await page.locator('#foot').boundingBox()).height;
+      const ring = await page.evaluate(() => parseFloat(getComputedStyle(document.getElementById('frame')).marginTop));
       assert.ok(box.width <= viewport.width + 0.5 && box.height <= room + 0.5, 'fits');
-      assert.ok(box.width >= viewport.width - 2 || box.height >= room - 2, 'fills one side');
+      assert.ok(box.width >= viewport.width - 2 * ring - 2 || box.height >= room - 2 * ring - 2, 'fills one side');
       ratios.push(box.width / box.height);
     }
     for (const ratio of ratios) assert.ok(Math.abs(ratio - ratios[0]) < 0.01, `ratio ${ratios}`);

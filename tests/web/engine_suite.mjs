@@ -36,6 +36,10 @@ const footFaults = (page) => page.evaluate(() => {
       }
     }
   }
+  // The focus ring wholly on the page.
+  if (box.top - outline < -0.01 || box.left - outline < -0.01 || box.right + outline > innerWidth + 0.01) {
+    faults.push(`the ring spans ${box.left - outline} to ${box.right + outline}, from ${box.top - outline} down`);
+  }
   const footBox = foot.getBoundingClientRect();
   if (footBox.bottom > innerHeight + 0.5) faults.push(`the foot line ends at ${footBox.bottom}, below ${innerHeight}`);
   if (box.left < -0.5 || box.right > innerWidth + 0.5) faults.push(`the screen spans ${box.left} to ${box.right}`);
@@ -380,6 +384,28 @@ export function engineSuite(name) {
       } finally {
         await phone.close();
       }
+    });
+
+    // What a zoom gives the screen on the display: never less than before.
+    test('from 100 % to 300 % zoom the screen never gets narrower on the display', {
+      skip: name === 'webkit' && 'WebKitWebDriver sets no device pixel ratio',
+    }, async () => {
+      const faults = [];
+      // Windows whose sizes each zoom divides, wider and narrower than the screen's proportions.
+      for (const [width, height] of [[1200, 780], [1050, 720], [1380, 660]]) {
+        let widest = 0;
+        const seen = [];
+        for (const zoom of [1, 1.25, 1.5, 2, 2.5, 3]) {
+          await withPage({ width: width / zoom, height: height / zoom, scale: zoom }, async (page) => {
+            const pixels = await page.evaluate(() => document.getElementById('screen').getBoundingClientRect().width * devicePixelRatio);
+            seen.push(`${zoom}: ${pixels.toFixed(2)}`);
+            // Chromium lays text out in steps of 1/64 px: up to 80 of them in a row.
+            if (pixels < widest - (80 / 64) * zoom) faults.push(`${width} x ${height}: ${seen.join(', ')}`);
+            widest = Math.max(widest, pixels);
+          });
+        }
+      }
+      assert.deepEqual(faults, []);
     });
 
     // A zoom of z in a window W x H is a page of W/z x H/z CSS pixels at a
