@@ -591,6 +591,17 @@
   });
 
   const focusKeys = () => { if (document.activeElement !== keysField) keysField.focus({ preventScroll: true }); };
+  // Whenever the page has the focus back (F6 from the address bar, its tab
+  // shown again, its window raised) and no control of its own holds it, the
+  // keys go to the screen again: the ring shows it, and a screen reader is
+  // back at the entry.
+  const focusKeysOnReturn = () => {
+    const at = document.activeElement;
+    if (glyphs && !help.open && (at === null || at === document.body || at === document.documentElement)) focusKeys();
+  };
+  window.addEventListener('focus', focusKeysOnReturn);
+  document.addEventListener('click', () => { if (String(window.getSelection()) === '') focusKeysOnReturn(); });
+  document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'visible') focusKeysOnReturn(); });
 
   // A tap on the screen brings the keyboard up and keeps it: the edit field
   // keeps the focus (a tap would move it to the page). A mouse selects text.

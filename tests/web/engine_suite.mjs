@@ -341,6 +341,33 @@ export function engineSuite(name) {
         assert.deepEqual(await announced(page), []);
       }));
 
+    // The focus leaves the key field for the page itself (as after a click
+    // on it, or when the address bar had it), and comes back to it.
+    test('the keys go to the screen again whenever the page has the focus back', () =>
+      withPage({ returning: true }, async (page) => {
+        const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.tagName);
+        const unfocus = () => page.evaluate(() => document.activeElement.blur());
+        await unfocus();
+        assert.equal(await focused(), 'BODY');
+        await page.leaveAndReturn();
+        await page.waitFor(() => document.activeElement.id === 'keys', null, 5000).catch(() => {});
+        assert.equal(await focused(), 'keys', 'its tab shown again');
+        await unfocus();
+        await page.click('#screen');
+        assert.equal(await focused(), 'keys', 'a click on the screen');
+        // A control of the page keeps the focus it was given.
+        await page.evaluate(() => document.getElementById('help-open').focus());
+        await page.leaveAndReturn();
+        assert.equal(await focused(), 'help-open');
+        await engineType(page, ['\r']);
+        assert.equal(await page.evaluate(() => document.getElementById('help').open), true, 'Enter on Help opens it');
+        await page.press('Escape');
+        await page.waitFor(() => !document.getElementById('help').open);
+        assert.equal(await focused(), 'keys', 'the Help closed');
+        await engineType(page, ['.5\r']);
+        assert.match((await engineRows(page))[8], /Ballistic coefficient/);
+      }));
+
     test('axe finds nothing on any screen', () => withPage({}, async (page) => {
       const check = async (what) => assert.deepEqual(await axeViolations(page), [], what);
       await check('the title');

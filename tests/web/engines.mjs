@@ -49,8 +49,8 @@ const waitSource = (fn, arg, timeoutMs) => `new Promise((resolve, reject) => {
 // --- Chromium and Firefox: their drivers' pages, nearly alike --------------
 
 class DriverPage {
-  constructor(engine, page, { press, resize, screenshot }) {
-    Object.assign(this, { engine, page, pressOne: press, resizeTo: resize, shoot: screenshot });
+  constructor(engine, page, { press, resize, screenshot, away }) {
+    Object.assign(this, { engine, page, pressOne: press, resizeTo: resize, shoot: screenshot, away });
     this.problems = [];
     page.on('pageerror', (error) => this.problems.push(String(error.message ?? error)));
     page.on('console', (message) => {
@@ -65,6 +65,14 @@ class DriverPage {
   waitFor(fn, arg, timeoutMs = 20000) { return this.page.evaluate(waitSource(fn, arg, timeoutMs)); }
   press(combo) { return this.pressOne(combo); }
   tap(selector) { return this.page.tap(selector); }
+  click(selector) { return this.page.click(selector); }
+  // Another tab brought to the front, then this one again.
+  async leaveAndReturn() {
+    const other = await this.away();
+    await other.bringToFront();
+    await this.page.bringToFront();
+    await other.close();
+  }
   resize(width, height) { return this.resizeTo(width, height); }
   screenshot(file) { return this.shoot(file); }
   close() { return this.page.close(); }
@@ -88,6 +96,13 @@ async function chromiumEngine({ touch = false } = {}) {
         press: (combo) => page.keyboard.press(combo),
         resize: (w, h) => page.setViewportSize({ width: w, height: h }),
         screenshot: (file) => page.screenshot({ path: file }),
+        // Playwright tells every page it has the focus unless asked not to;
+        // a context of one page (a page not returning) takes no other.
+        async away() {
+          const session = await page.context().newCDPSession(page);
+          await session.send('Emulation.setFocusEmulationEnabled', { enabled: false });
+          return page.context().newPage();
+        },
       });
     },
     close: () => browser.close(),
@@ -120,6 +135,7 @@ async function firefoxEngine({ touch = false } = {}) {
         },
         resize: (w, h) => page.setViewport({ width: w, height: h, deviceScaleFactor: scale }),
         screenshot: (file) => page.screenshot({ path: file }),
+        away: () => browser.newPage(),
       });
     },
     close: () => browser.close(),
@@ -238,6 +254,16 @@ async function webkitEngine({ touch = false } = {}) {
       }
       await call('POST', at('/window/rect'), { width: width + chrome.width, height: height + chrome.height });
       await this.evaluate(() => new Promise(requestAnimationFrame));
+    }
+    async click(selector) {
+      const element = await call('POST', at('/element'), { using: 'css selector', value: selector });
+      await call('POST', at(`/element/${Object.values(element)[0]}/click`), {});
+    }
+    async leaveAndReturn() {
+      const { handle } = await call('POST', at('/window/new'), { type: 'tab' });
+      await call('POST', at('/window'), { handle });
+      await call('DELETE', at('/window'));
+      await call('POST', at('/window'), { handle: start });
     }
     async screenshot(file) {
       const { writeFileSync } = await import('node:fs');
