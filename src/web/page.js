@@ -533,6 +533,14 @@
     return any;
   }
 
+  // A copy of screen rows without the blanks that fill each row to column 80.
+  document.addEventListener('copy', (event) => {
+    const selection = window.getSelection();
+    if (!event.clipboardData || selection.rangeCount === 0 || !selection.getRangeAt(0).intersectsNode(screen)) return;
+    event.preventDefault();
+    event.clipboardData.setData('text/plain', String(selection).split('\n').map((line) => line.trimEnd()).join('\n'));
+  });
+
   document.addEventListener('paste', (event) => {
     if (!running || help.open) return;
     event.preventDefault();

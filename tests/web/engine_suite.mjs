@@ -212,6 +212,27 @@ export function engineSuite(name) {
         assert.match((await engineRows(page)).join('\n'), /\*Break\*/);
       }));
 
+    test('a copy of screen rows has no blanks at the row ends', () => withPage({}, async (page) => {
+      await engineType(page, workedExample);
+      await page.evaluate(() => {
+        window.copied = null;
+        // After the page's own handler: what the copy puts on the clipboard.
+        window.addEventListener('copy', (event) => { window.copied = event.clipboardData.getData('text/plain'); });
+        document.activeElement.blur();
+        const rows = document.querySelectorAll('.row');
+        const range = document.createRange();
+        range.setStart(rows[7].firstChild.firstChild, 0);
+        range.setEnd(rows[21].firstChild.firstChild, 0);
+        getSelection().removeAllRanges();
+        getSelection().addRange(range);
+      });
+      await page.press('Control+c');
+      await page.waitFor(() => window.copied !== null);
+      const rows = terminalRun(workedExample).rows.slice(7, 21).map((row) => row.trimEnd());
+      assert.equal(await page.evaluate(() => window.copied), rows.join('\n') + '\n');
+      assert.equal(await page.evaluate(() => zantoPage.status), null, 'a copy, not *Break*');
+    }));
+
     test('the live region says each prompt, the menus and the exit screen, once', () => withPage({}, async (page) => {
       await listen(page);
       const steps = [
@@ -433,6 +454,34 @@ export function engineSuite(name) {
         }
       }
       assert.deepEqual(faults, []);
+    });
+
+    test('on a phone after the end the key row goes and the end bar stands under the screen', {
+      skip: name === 'webkit' && 'WebKitWebDriver has no touch screen',
+    }, async () => {
+      const phone = await startEngine(name, { touch: true });
+      try {
+        for (const [width, height] of [[390, 844], [844, 390]]) {
+          const page = await openEnginePage(phone, { width, height });
+          try {
+            await page.tap('#keyrow [data-key=c]');
+            await engineIdle(page);
+            const boxes = await page.evaluate(() => Object.fromEntries(['screen', 'keyrow', 'turn', 'ended'].map((id) => {
+              const element = document.getElementById(id);
+              return [id, getComputedStyle(element).display === 'none' ? null : element.getBoundingClientRect().toJSON()];
+            })));
+            const at = `${width} x ${height}: ${JSON.stringify(boxes)}`;
+            assert.equal(boxes.keyrow, null, `the key row goes: ${at}`);
+            assert.equal(boxes.turn, null, `and the note: ${at}`);
+            assert.ok(boxes.ended.top >= boxes.screen.bottom - 0.5 && boxes.ended.top <= boxes.screen.bottom + 12, `under the screen: ${at}`);
+          } finally {
+            await page.close();
+          }
+          assert.deepEqual(page.problems, []);
+        }
+      } finally {
+        await phone.close();
+      }
     });
 
     // A zoom of z in a window W x H is a page of W/z x H/z CSS pixels at a
