@@ -323,6 +323,9 @@
   // caption. Kept in step with the screen at every wait; empty while the
   // screen shows no table.
   const tableView = $('table-view');
+  // Below the screen, the place for what a table brings beside it; shown
+  // while a table stands on the screen, and empty it takes no room.
+  const pathView = $('path');
   const CAPTION = ' Zero Data ';
   // The fields of a row: whole numbers, then values with 2 and 3 decimals. A
   // value too wide for its field ("%" before it) can meet the next one.
@@ -384,6 +387,7 @@
     const key = table ? JSON.stringify(table) : '';
     if (key === shownTable) return;
     shownTable = key;
+    pathView.hidden = !table;
     if (!table) {
       tableView.replaceChildren();
       tableView.hidden = true;
