@@ -86,6 +86,14 @@ TEST(ContactLines, NameTheManualThisBuildShips) {
 #endif
 }
 
+TEST_F(ScreensTest, ExitScreenWritesTheContactLinesItIsGiven) {
+  console.setScrollWindow(1, 24);
+  script.keys("x");
+  const ContactLines own{" one", " two", " three", " four"};
+  showExitScreen(console, own);
+  EXPECT_EQ(screenRows(console.screen(), 6, 9), " one\n two\n three\n four\n");
+}
+
 TEST_F(ScreensTest, ExitScreenWaitsForAnyKeyExtendedOnesIncluded) {
   console.setScrollWindow(1, 24);
   script.key(extendedKey(scan::f5));

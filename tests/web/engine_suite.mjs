@@ -1,7 +1,9 @@
 // What must hold in every engine the page meets: the screen equal to the
-// terminal build's, the keys taken or left to the browser, paste and Ctrl-C,
-// what a screen reader is told, axe-core, and the foot line clear of the
-// screen at any size and zoom; from file:// and from the site folder.
+// terminal build's, the keys taken or left to the browser, paste, copy and
+// Ctrl-C, what a screen reader is told and the table it is offered, axe-core,
+// the focus coming back, the foot line and the focus ring clear of the screen
+// and on the page at any size and zoom, the screen's size under a zoom, a new
+// build reaching a returning visitor; from file:// and from the site folder.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { engineIdle, engineRows, engineType, openEnginePage, startEngine } from './engines.mjs';
