@@ -15,8 +15,8 @@ class Console;
 const std::array<std::string, 5>& logoLines();
 const std::string& titleNotice();
 // The exit screen's four contact lines: where to read about the keys, the
-// menus and printing (the manual page and README here; a build whose users
-// have neither gives its own).
+// menus and printing, in the manual this build ships. The page, whose
+// visitors have no manual, gives runProgram its own.
 using ContactLines = std::array<std::string, 4>;
 const ContactLines& contactLines();
 
