@@ -1,7 +1,5 @@
 #include "app/entry_fields.h"
 
-#include <cfloat>
-#include <cmath>
 #include <string>
 
 #include "ballistics/atmosphere.h"
@@ -11,43 +9,6 @@
 
 namespace zanto {
 namespace {
-
-bool between(float value, float low, float high) {
-  return low <= value && value <= high;
-}
-
-bool noDoubleQuote(const Entry& entry) {
-  return entry.text.find('"') == std::string::npos;
-}
-bool coefficientInRange(const Entry& entry) {
-  return 0 < entry.value && entry.value < 1;
-}
-bool weightInRange(const Entry& entry) {
-  return between(entry.value, 20, 600);
-}
-bool temperatureInRange(const Entry& entry) {
-  return between(entry.value, -40, 125);
-}
-bool pressureInRange(const Entry& entry) {
-  return between(entry.value, 25, 35);
-}
-bool altitudeInRange(const Entry& entry) {
-  return between(entry.value, -1000, 29028);
-}
-bool rangeIsListed(const Entry& entry) {
-  const float nearest = std::nearbyint(entry.value);
-  return (nearest == 500 || nearest == 1000) && entry.value <= 1000;
-}
-bool velocityInRange(const Entry& entry) {
-  return 300 < entry.value && entry.value <= 4000;
-}
-
-// A number beyond single precision becomes infinite, which every bound rejects.
-float toSingle(double value) {
-  if (std::isnan(value)) return 0;
-  if (std::fabs(value) > static_cast<double>(FLT_MAX)) return value < 0 ? -INFINITY : INFINITY;
-  return static_cast<float>(value);
-}
 
 // The temperature's row is looked up rather than remembered: long entries may have
 // scrolled the window since it was asked.
@@ -60,19 +21,6 @@ int temperatureRowAbove(const Screen& screen, int messageRow) {
 }
 
 }  // namespace
-
-const std::array<EntryField, fieldCount> entryFields{{
-    {"Identifier...........[Typical Firearm]  ", "Typical Firearm", noDoubleQuote, 0, ""},
-    {"Ballistic coefficient.................  ", "", coefficientInRange, 4, ""},
-    {"Bullet weight, grains.................  ", "", weightInRange, 0, " grains"},
-    {"\xAF Temperature, \xF8"
-     "F ................[60]  ",
-     "60", temperatureInRange, 0, "\xF8 F"},
-    {"\xAF Pressure, inches Hg.............[30]  ", "30", pressureInRange, 0, "\" Hg"},
-    {"\xAF Gun altitude, feet \xF1 sea level...[0]  ", "0", altitudeInRange, 0, " feet"},
-    {"Maximum range in yards,  1000 or [500]  ", "500", rangeIsListed, 0, " yards"},
-    {"Muzzle velocity, feet per second......  ", "", velocityInRange, 0, " FPS"},
-}};
 
 const std::string_view standardPrompt = "Standard metro conditions? ......[Y]/N  ";
 const std::string_view correctedPrompt = "\xAF[ Corrected ballistic coefficient....  ";
@@ -109,19 +57,15 @@ void refuseAtmosphere(Console& console) {
 Entry readField(Console& console, const EntryField& field) {
   const int promptRow = console.cursorRow();
   for (;;) {
-    Entry entry{console.lineInput(field.prompt), 0};
-    if (entry.text.empty() && !field.defaultText.empty()) {
-      entry.text = field.defaultText;
-      console.writeText(field.defaultText);
-    }
-    entry.value = toSingle(parseNumber(entry.text));
-    if (field.check(entry)) {
-      while (entry.text.size() < static_cast<std::size_t>(field.padTo)) {
-        console.writeText("0");
-        entry.text += '0';
-      }
+    const std::string typed = console.lineInput(field.prompt);
+    const bool defaulted = typed.empty() && !field.defaultText.empty();
+    if (defaulted) console.writeText(field.defaultText);
+    if (const auto entry = acceptEntry(field, typed)) {
+      // The filler zeros go out one at a time, each under the fit rule.
+      const std::size_t given = defaulted ? field.defaultText.size() : typed.size();
+      for (std::size_t i = given; i < entry->text.size(); ++i) console.writeText("0");
       console.writeLine(field.echo);
-      return entry;
+      return *entry;
     }
     rejectEntry(console, promptRow);
   }

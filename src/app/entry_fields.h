@@ -2,44 +2,16 @@
 // echo written behind it once the entry passes its check.
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
 
+#include "app/entry_checks.h"
 #include "state/calculator_state.h"
 
 namespace zanto {
 
 class Console;
 
-struct Entry {
-  std::string text;  // as typed, or the default; the coefficient padded with zeros
-  float value = 0;   // the number read from the text, as a single
-};
-
-using EntryCheck = bool (*)(const Entry& entry);
-
-struct EntryField {
-  std::string_view prompt;       // exactly 40 characters
-  std::string_view defaultText;  // taken for an empty entry; empty: none
-  EntryCheck check;
-  int padTo;              // filler zeros up to this many characters (0: none)
-  std::string_view echo;  // written behind the accepted entry, then the line end
-};
-
-enum FieldIndex : std::size_t {
-  identifierField,
-  coefficientField,
-  weightField,
-  temperatureField,
-  pressureField,
-  altitudeField,
-  maxRangeField,
-  muzzleVelocityField,
-  fieldCount
-};
-
-extern const std::array<EntryField, fieldCount> entryFields;
 extern const std::string_view standardPrompt;
 extern const std::string_view correctedPrompt;
 extern const std::string_view unusableAtmosphereMessage;

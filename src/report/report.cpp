@@ -48,8 +48,8 @@ constexpr std::array<std::string_view, 3> kHeadings{
 };
 
 // Colours show on the screen only; the printer copy is the same whatever they are.
-void setColour(Console& console, const OutputChannel& channel, int fg) {
-  if (!channel.onPrinter()) console.setColor(fg, 0);
+void setColour(Console* console, const OutputChannel& channel, int fg) {
+  if (!channel.onPrinter()) console->setColor(fg, 0);
 }
 
 // The printer takes control bytes as commands, so none of the free text reaches it.
@@ -64,7 +64,7 @@ std::string identifierText(const CalculatorState& state, bool forPrinter) {
   return text;
 }
 
-void writeHeader(Console& console, OutputChannel& out, const CalculatorState& state) {
+void writeHeader(Console* console, OutputChannel& out, const CalculatorState& state) {
   setColour(console, out, 15);
   out.tabTo(kIndent);
   out.writeText(identifierText(state, out.onPrinter()));
@@ -129,32 +129,10 @@ int placeZeroBlock(Console& console) {
   return kLastZeroBlockRow;
 }
 
-}  // namespace
-
-void writeReport(Console& console, Channels& channels, CalculatorState& state, TableRows& table) {
-  OutputChannel& out = channels.openChannel(state.outputDevice);
-  if (out.onPrinter()) out.writeLine("\r\r");
-  writeHeader(console, out, state);
-
-  TableRun run(state, table.rows);
-  while (const auto result = run.next()) writeRow(out, *result);
-  out.writeText(std::string(kRuleWidth, '-'));
-
-  if (!out.onPrinter()) {
-    state.zeroBlockRow = placeZeroBlock(console);
-    console.locate(state.zeroBlockRow - 1, kCaptionColumn);
-    console.writeLine(" Zero Data ");
-    state.zeroRangeYards = defaultZeroRange(state);
-    table.pathShown = zeroRowReached(state, table.rows, state.zeroRangeYards);
-    if (table.pathShown) computePath(state, table.rows, state.zeroRangeYards);
-  }
-  writeZeroBlock(console, out, state, table);
-}
-
-void writeZeroBlock(Console& console, OutputChannel& out, CalculatorState& state,
-                    const TableRows& table) {
+void writeZeroBlockOn(Console* console, OutputChannel& out, CalculatorState& state,
+                      const TableRows& table) {
   const bool screen = !out.onPrinter();
-  if (screen) console.locate(state.zeroBlockRow, 1);
+  if (screen) console->locate(state.zeroBlockRow, 1);
   out.writeText("Rg");
   for (std::size_t i = 0; i < kTableRows; ++i) {
     const float range = table.rows.rangeYards[i];
@@ -163,7 +141,7 @@ void writeZeroBlock(Console& console, OutputChannel& out, CalculatorState& state
     setColour(console, out, 7);
   }
 
-  if (screen) console.locate(state.zeroBlockRow + 1, 1);
+  if (screen) console->locate(state.zeroBlockRow + 1, 1);
   else out.lineEnd();
   out.writeText("Tj");
   for (std::size_t i = 0; i < kTableRows; ++i) {
@@ -177,7 +155,7 @@ void writeZeroBlock(Console& console, OutputChannel& out, CalculatorState& state
     setColour(console, out, 7);
   }
 
-  if (screen) console.locate(state.zeroBlockRow + 2, 1);
+  if (screen) console->locate(state.zeroBlockRow + 2, 1);
   else out.lineEnd();
   out.writeText(std::string(kRuleWidth, '='));
 
@@ -188,6 +166,43 @@ void writeZeroBlock(Console& console, OutputChannel& out, CalculatorState& state
   } else {
     out.writeLine("\r\r");
   }
+}
+
+}  // namespace
+
+void writePrintedReport(OutputChannel& out, CalculatorState& state, TableRows& table) {
+  out.writeLine("\r\r");
+  writeHeader(nullptr, out, state);
+  TableRun run(state, table.rows);
+  while (const auto result = run.next()) writeRow(out, *result);
+  out.writeText(std::string(kRuleWidth, '-'));
+  writeZeroBlockOn(nullptr, out, state, table);
+}
+
+void writeReport(Console& console, Channels& channels, CalculatorState& state, TableRows& table) {
+  OutputChannel& out = channels.openChannel(state.outputDevice);
+  if (out.onPrinter()) {
+    writePrintedReport(out, state, table);
+    return;
+  }
+  writeHeader(&console, out, state);
+
+  TableRun run(state, table.rows);
+  while (const auto result = run.next()) writeRow(out, *result);
+  out.writeText(std::string(kRuleWidth, '-'));
+
+  state.zeroBlockRow = placeZeroBlock(console);
+  console.locate(state.zeroBlockRow - 1, kCaptionColumn);
+  console.writeLine(" Zero Data ");
+  state.zeroRangeYards = defaultZeroRange(state);
+  table.pathShown = zeroRowReached(state, table.rows, state.zeroRangeYards);
+  if (table.pathShown) computePath(state, table.rows, state.zeroRangeYards);
+  writeZeroBlockOn(&console, out, state, table);
+}
+
+void writeZeroBlock(Console& console, OutputChannel& out, CalculatorState& state,
+                    const TableRows& table) {
+  writeZeroBlockOn(&console, out, state, table);
 }
 
 }  // namespace zanto

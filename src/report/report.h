@@ -24,6 +24,10 @@ inline constexpr int kLastZeroBlockRow = 22;
 // a channel it opens and leaves open for finishTable. On the screen it records
 // zeroBlockRow and chooses the zero.
 void writeReport(Console& console, Channels& channels, CalculatorState& state, TableRows& table);
+// The table as the Print command sends it, on a channel open on a printer sink, with no
+// console: the rows computed afresh, the path as table holds it (for the zero range the
+// screen table before it chose). Ends with the page accounting.
+void writePrintedReport(OutputChannel& printer, CalculatorState& state, TableRows& table);
 // The "Rg", "Tj" and "=" lines; on the printer also the page accounting.
 void writeZeroBlock(Console& console, OutputChannel& channel, CalculatorState& state,
                     const TableRows& table);
