@@ -1,5 +1,5 @@
-# The Debian package, built by `make package`: the program in /usr/bin, its
-# manual page and documents where Debian keeps them, the dependencies read
+# The Debian package, built by `make package`: the two programs in /usr/bin, their
+# manual pages and documents where Debian keeps them, the dependencies read
 # off the binary by dpkg-shlibdeps.
 if(NOT CMAKE_BUILD_TYPE STREQUAL "Release" OR ZANTO_BUILD_TESTS OR ZANTO_SANITIZE)
   message(FATAL_ERROR "The Debian package is built from a Release build without tests "
@@ -19,17 +19,23 @@ set(debian_version ${PROJECT_VERSION}-${ZANTO_DEBIAN_REVISION})
 set(gzipped ${CMAKE_BINARY_DIR}/packaging)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${gzipped}/changelog.Debian @ONLY)
 add_custom_command(
-  OUTPUT ${gzipped}/zanto-lite.1.gz ${gzipped}/changelog.Debian.gz
+  OUTPUT ${gzipped}/zanto-lite.1.gz ${gzipped}/zanto-table.1.gz ${gzipped}/changelog.Debian.gz
   COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/doc/zanto-lite.1 > ${gzipped}/zanto-lite.1.gz
+  COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/doc/zanto-table.1 > ${gzipped}/zanto-table.1.gz
   COMMAND gzip -9n -c ${gzipped}/changelog.Debian > ${gzipped}/changelog.Debian.gz
-  DEPENDS ${CMAKE_SOURCE_DIR}/doc/zanto-lite.1 ${gzipped}/changelog.Debian)
+  DEPENDS ${CMAKE_SOURCE_DIR}/doc/zanto-lite.1 ${CMAKE_SOURCE_DIR}/doc/zanto-table.1
+          ${gzipped}/changelog.Debian)
 add_custom_target(debian_documents ALL DEPENDS ${gzipped}/zanto-lite.1.gz
+                                               ${gzipped}/zanto-table.1.gz
                                                ${gzipped}/changelog.Debian.gz)
 
-install(FILES ${gzipped}/zanto-lite.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${gzipped}/zanto-lite.1.gz ${gzipped}/zanto-table.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # What the plain strip leaves and a package has no use for.
-install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/zanto-lite\")")
+foreach(program zanto-lite zanto-table)
+  install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\")")
+endforeach()
 # Built for installing from the file, not for Debian's archive: no bug to close.
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
         DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME zanto-lite)
@@ -67,6 +73,9 @@ range, remaining velocity, energy, maximum height, drop, deflection in a
 10 mph crosswind and time of flight, with the path of the bullet for a chosen
 zero range below it. The table can be sent to a printer.
 .
-It runs full screen in a terminal of at least 80 columns and 24 rows.")
+It runs full screen in a terminal of at least 80 columns and 24 rows.
+.
+zanto-table writes the same tables from a command line, for one load or a
+CSV file of many, as text, CSV, JSON Lines or an SVG plot of the path.")
 
 include(CPack)
