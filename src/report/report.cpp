@@ -25,22 +25,6 @@ float roundedWhole(float value) {
   return static_cast<float>(std::floor(static_cast<double>(value) + 0.5));
 }
 
-struct RowColumn {
-  int tabStop;
-  std::string_view picture;
-  float (*value)(const TrajectoryRow& row);
-};
-
-const std::array<RowColumn, 7> kRowColumns{{
-    {9, " ####", [](const TrajectoryRow& r) { return roundedWhole(r.rangeYd); }},
-    {18, "####", [](const TrajectoryRow& r) { return roundedWhole(r.velocityFps); }},
-    {28, "####", [](const TrajectoryRow& r) { return roundedWhole(r.energyFtLb); }},
-    {37, "###.##", [](const TrajectoryRow& r) { return r.maxHeightIn; }},
-    {48, "###.##", [](const TrajectoryRow& r) { return r.dropIn; }},
-    {56, "###.##", [](const TrajectoryRow& r) { return r.deflectionIn; }},
-    {63, "###.###", [](const TrajectoryRow& r) { return r.timeSec; }},
-}};
-
 constexpr std::array<std::string_view, 3> kHeadings{
     "Range  R e m a i n i n g  Max. Height  Drop    Defl'n   Time",
     "Yards  Velocity   Energy     Inches    Inches  10 MPH   Flght",
@@ -72,7 +56,7 @@ void writeHeader(Console* console, OutputChannel& out, const CalculatorState& st
 
   out.tabTo(kIndent);
   out.writeText("Ballistic coefficient ");
-  out.writeText(formatPicture(".###", state.ballisticCoefficient), false);
+  out.writeText(formatPicture(kCoefficientPicture, state.ballisticCoefficient), false);
   out.writeText(", ");
   const auto grains =
       static_cast<float>(std::floor(static_cast<double>(state.bulletWeightLb) * 7000 + 0.5));
@@ -105,13 +89,13 @@ void writeHeader(Console* console, OutputChannel& out, const CalculatorState& st
 void writeRow(OutputChannel& out, const RowResult& result) {
   if (!result.reached) {
     // The bullet never gets there: the range, and no invented values.
-    out.tabTo(kRowColumns[0].tabStop);
-    out.writeText(formatPicture(kRowColumns[0].picture, kRowColumns[0].value(result.row)), false);
-    out.tabTo(kRowColumns[1].tabStop);
+    out.tabTo(rowColumns[0].tabStop);
+    out.writeText(formatPicture(rowColumns[0].picture, rowColumns[0].value(result.row)), false);
+    out.tabTo(rowColumns[1].tabStop);
     out.writeLine(kSpentRow);
     return;
   }
-  for (const RowColumn& column : kRowColumns) {
+  for (const RowColumn& column : rowColumns) {
     out.tabTo(column.tabStop);
     out.writeText(formatPicture(column.picture, column.value(result.row)), false);
   }
@@ -137,7 +121,7 @@ void writeZeroBlockOn(Console* console, OutputChannel& out, CalculatorState& sta
   for (std::size_t i = 0; i < kTableRows; ++i) {
     const float range = table.rows.rangeYards[i];
     setColour(console, out, range == state.zeroRangeYards ? 15 : 7);
-    out.writeText(formatPicture("  #### ", range), false);
+    out.writeText(formatPicture(kRangePicture, range), false);
     setColour(console, out, 7);
   }
 
@@ -151,7 +135,7 @@ void writeZeroBlockOn(Console* console, OutputChannel& out, CalculatorState& sta
     }
     const float path = table.rows.pathInches[i];
     setColour(console, out, i >= 1 && path == 0 ? 15 : 7);
-    out.writeText(formatPicture("####.##", path), false);
+    out.writeText(formatPicture(kPathPicture, path), false);
     setColour(console, out, 7);
   }
 
@@ -169,6 +153,16 @@ void writeZeroBlockOn(Console* console, OutputChannel& out, CalculatorState& sta
 }
 
 }  // namespace
+
+const std::array<RowColumn, 7> rowColumns{{
+    {9, " ####", [](const TrajectoryRow& r) { return roundedWhole(r.rangeYd); }},
+    {18, "####", [](const TrajectoryRow& r) { return roundedWhole(r.velocityFps); }},
+    {28, "####", [](const TrajectoryRow& r) { return roundedWhole(r.energyFtLb); }},
+    {37, "###.##", [](const TrajectoryRow& r) { return r.maxHeightIn; }},
+    {48, "###.##", [](const TrajectoryRow& r) { return r.dropIn; }},
+    {56, "###.##", [](const TrajectoryRow& r) { return r.deflectionIn; }},
+    {63, "###.###", [](const TrajectoryRow& r) { return r.timeSec; }},
+}};
 
 void writePrintedReport(OutputChannel& out, CalculatorState& state, TableRows& table) {
   out.writeLine("\r\r");

@@ -1,6 +1,9 @@
 // The trajectory report on the screen or the printer.
 #pragma once
 
+#include <array>
+#include <string_view>
+
 #include "ballistics/trajectory.h"
 #include "console/output_channel.h"
 #include "state/calculator_state.h"
@@ -14,6 +17,18 @@ struct TableRows {
   RowTable rows;
   bool pathShown = false;  // pathInches hold the path of the zero range on the screen
 };
+
+// One column of a row line: where it stands, its picture, and the value it shows.
+struct RowColumn {
+  int tabStop;
+  std::string_view picture;
+  float (*value)(const TrajectoryRow& row);
+};
+// Range, velocity, energy, maximum height, drop, deflection and time, in that order.
+extern const std::array<RowColumn, 7> rowColumns;
+inline constexpr std::string_view kCoefficientPicture = ".###";
+inline constexpr std::string_view kRangePicture = "  #### ";  // an "Rg" entry
+inline constexpr std::string_view kPathPicture = "####.##";   // a "Tj" entry
 
 // The lowest row the zero-data block's "Rg" line is placed on, so that the block's
 // three rows and the menu row below them end on row 25: a longer table scrolls up

@@ -113,7 +113,7 @@ std::variant<ComputedTable, Refusal> computeLoad(const LoadValues& values) {
   state.temperatureF = out.standardAtmosphere ? 60 : entries[temperatureField].value;
   state.pressureInHg = out.standardAtmosphere ? 30 : entries[pressureField].value;
   state.altitudeFt = out.standardAtmosphere ? 0 : entries[altitudeField].value;
-  state.standardAnswer = out.standardAtmosphere ? "Y" : "N";
+  state.standardAnswer.assign(1, out.standardAtmosphere ? 'Y' : 'N');
   if (!out.standardAtmosphere) {
     if (!isUsableAtmosphere(state.enteredCoefficient, state.temperatureF, state.pressureInHg,
                             state.altitudeFt)) {

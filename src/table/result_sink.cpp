@@ -34,7 +34,10 @@ std::string errnoText(int error) {
 // Creates a file of a new name beside the target, open for writing.
 std::FILE* createBeside(const fs::path& target, fs::path& created, std::string& whyNot) {
   const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  const std::string stem = "." + target.filename().string() + ".";
+  // Appended a piece at a time: GCC 12 under the package's hardening flags takes
+  // "." + string for an overlapping copy.
+  std::string stem(1, '.');
+  (stem += target.filename().string()) += '.';
 #ifdef _WIN32
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     created =

@@ -208,6 +208,16 @@ class Run {
   std::vector<ComputedTable> plotted_;
 };
 
+// "NAME:LINE:COLUMN", the column left out when it is 0. Appended a piece at a
+// time: GCC 12 under the package's hardening flags takes ":" + string for an
+// overlapping copy.
+std::string place(std::string_view name, int line, int column) {
+  std::string text(name);
+  (text += ':') += std::to_string(line);
+  if (column > 0) (text += ':') += std::to_string(column);
+  return text;
+}
+
 void message(TableIo& io, std::string_view text) {
   io.standardError << kProgram << ": " << text << '\n';
 }
@@ -219,13 +229,10 @@ int usage(TableIo& io, std::string_view text) {
 }
 
 // A refusal of a row, at the cell it came from; an answer taken from an option names the option.
-std::string rowRefusal(const Refusal& refusal, const LoadRow& row) {
+std::string rowRefusal(std::string_view loadsName, const Refusal& refusal, const LoadRow& row) {
   const bool fromFile = row.values[refusal.key].has_value();
   const std::string_view key = loadKeys[refusal.key].column;
-  std::string where = std::to_string(row.line);
-  if (fromFile && row.columns[refusal.key] > 0) {
-    where += ":" + std::to_string(row.columns[refusal.key]);
-  }
+  const std::string where = place(loadsName, row.line, fromFile ? row.columns[refusal.key] : 0);
   if (refusal.rule == "missing") {
     return where + ": " + std::string(key) + " missing, and no --" + std::string(key) + " given";
   }
@@ -305,9 +312,7 @@ int runTable(const std::vector<std::string>& args, TableIo& io) {
         message(io, loadsName + ": cannot read");
         return kExitNoInput;
       }
-      message(io, loadsName + ":" + std::to_string(problem->line) +
-                      (problem->column > 0 ? ":" + std::to_string(problem->column) : "") + ": " +
-                      problem->text);
+      message(io, place(loadsName, problem->line, problem->column) + ": " + problem->text);
       return kExitRefused;
     }
     for (std::size_t key : {bcKey, weightKey, velocityKey}) {
@@ -348,9 +353,7 @@ int runTable(const std::vector<std::string>& args, TableIo& io) {
     for (LoadsReader::Next next;
          written && (next = reader->next(row, problem)) != LoadsReader::Next::end;) {
       if (next == LoadsReader::Next::bad) {
-        message(io, loadsName + ":" + std::to_string(problem.line) +
-                        (problem.column > 0 ? ":" + std::to_string(problem.column) : "") + ": " +
-                        problem.text);
+        message(io, place(loadsName, problem.line, problem.column) + ": " + problem.text);
         status = kExitRefused;
         continue;
       }
@@ -360,7 +363,7 @@ int runTable(const std::vector<std::string>& args, TableIo& io) {
       }
       auto computed = computeLoad(values);
       if (auto* refusal = std::get_if<Refusal>(&computed)) {
-        message(io, loadsName + ":" + rowRefusal(*refusal, row));
+        message(io, rowRefusal(loadsName, *refusal, row));
         status = kExitRefused;
         continue;
       }
