@@ -20,13 +20,13 @@
 #include <string>
 #include <vector>
 
-#include "load_answers.h"
-#include "number_format.h"
-#include "report.h"
-#include "scratch_files.h"
-#include "seeded_random.h"
-#include "sight_in.h"
-#include "table_cli.h"
+#include "ballistics/sight_in.h"
+#include "reference/seeded_random.h"
+#include "report/number_format.h"
+#include "report/report.h"
+#include "table/load_answers.h"
+#include "table/table_cli.h"
+#include "testing/scratch_files.h"
 
 namespace {
 

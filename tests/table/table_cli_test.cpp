@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "case_names.h"
-#include "csv_table.h"
-#include "load_answers.h"
-#include "scratch_files.h"
-#include "table_cli.h"
-#include "text_table.h"
+#include "table/csv_table.h"
+#include "table/load_answers.h"
+#include "table/table_cli.h"
+#include "table/text_table.h"
+#include "testing/case_names.h"
+#include "testing/scratch_files.h"
 
 namespace zanto::test {
 namespace {

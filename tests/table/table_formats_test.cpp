@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "app/support/program_fixture.h"
-#include "csv_table.h"
-#include "json_table.h"
-#include "load_answers.h"
-#include "scratch_files.h"
-#include "svg_plot.h"
-#include "text_table.h"
+#include "table/csv_table.h"
+#include "table/json_table.h"
+#include "table/load_answers.h"
+#include "table/svg_plot.h"
+#include "table/text_table.h"
+#include "testing/scratch_files.h"
 
 namespace zanto::test {
 namespace {

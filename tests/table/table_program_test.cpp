@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "scratch_files.h"
+#include "testing/scratch_files.h"
 
 namespace zanto::test {
 namespace {
