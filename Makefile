@@ -30,11 +30,11 @@ deps:
 configure: deps
 	$(CONFIGURE)
 
-# Only what the program needs, only the program.
+# Only what the programs need, only the programs.
 program:
 	@scripts/install-deps run
 	$(CONFIGURE)
-	cmake --build $(BUILD) -j $(JOBS) --target zanto-lite
+	cmake --build $(BUILD) -j $(JOBS) --target zanto-lite zanto-table
 
 run: program
 	./$(BUILD)/zanto-lite

@@ -34,14 +34,13 @@ std::string errnoText(int error) {
 // Creates a file of a new name beside the target, open for writing.
 std::FILE* createBeside(const fs::path& target, fs::path& created, std::string& whyNot) {
   const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  // Appended a piece at a time: GCC 12 under the package's hardening flags takes
-  // "." + string for an overlapping copy.
-  std::string stem(1, '.');
-  (stem += target.filename().string()) += '.';
 #ifdef _WIN32
+  // Wide, since the name may hold what the code page cannot.
+  std::wstring stem(1, L'.');
+  (stem += target.filename().wstring()) += L'.';
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     created =
-        directory / (stem + std::to_string(_getpid()) + "-" + std::to_string(attempt) + ".tmp");
+        directory / (stem + std::to_wstring(_getpid()) + L"-" + std::to_wstring(attempt) + L".tmp");
     int fd = -1;
     const errno_t error =
         _wsopen_s(&fd, created.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _SH_DENYWR,
@@ -55,6 +54,10 @@ std::FILE* createBeside(const fs::path& target, fs::path& created, std::string& 
   whyNot = "no free temporary name";
   return nullptr;
 #else
+  // Appended a piece at a time: GCC 12 under the package's hardening flags takes
+  // "." + string for an overlapping copy.
+  std::string stem(1, '.');
+  (stem += target.filename().string()) += '.';
   std::string name = (directory / (stem + "XXXXXX")).string();
   const int fd = mkstemp(name.data());
   if (fd < 0) {
