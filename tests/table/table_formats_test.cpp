@@ -3,7 +3,7 @@
 // Print command's bytes, and its CSV and JSON hold the digits the table shows.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -155,6 +155,37 @@ std::vector<std::string> csvCells(const std::string& line) {
   return cells;
 }
 
+// The entries of the JSON line's "rows": each object (which holds no other) or null.
+std::vector<std::string> jsonRowTexts(const std::string& json) {
+  std::vector<std::string> rows;
+  const std::size_t start = json.find("\"rows\":[");
+  if (start == std::string::npos) return rows;
+  for (std::size_t at = start + 8; at < json.size() && json[at] != ']';) {
+    const std::size_t end = json[at] == '{' ? json.find('}', at) + 1 : at + 4;
+    rows.push_back(json.substr(at, end - at));
+    at = json[end] == ',' ? end + 1 : end;
+  }
+  return rows;
+}
+
+// The load number and the vertices ("M x,y L x,y ...") of every line of the plot.
+std::vector<std::pair<std::size_t, std::vector<std::pair<double, double>>>> plotLines(
+    const std::string& svg) {
+  std::vector<std::pair<std::size_t, std::vector<std::pair<double, double>>>> lines;
+  const std::string mark = "<path class=\"load\" data-load=\"";
+  for (std::size_t at = svg.find(mark); at != std::string::npos; at = svg.find(mark, at + 1)) {
+    const std::size_t number = at + mark.size();
+    const std::size_t d = svg.find("d=\"", number) + 3;
+    std::istringstream points(svg.substr(d, svg.find('"', d) - d));
+    std::vector<std::pair<double, double>> vertices;
+    char command = 0, comma = 0;
+    double x = 0, y = 0;
+    while (points >> command >> x >> comma >> y) vertices.emplace_back(x, y);
+    lines.emplace_back(std::stoul(svg.substr(number)), std::move(vertices));
+  }
+  return lines;
+}
+
 TEST_P(TableFormats, TextIsWhatPrintSends) {
   EXPECT_EQ(textTable(computed(GetParam().values)), printedText());
 }
@@ -174,16 +205,15 @@ TEST_P(TableFormats, CsvAndJsonHoldTheDigitsTheTableShows) {
   const auto rows = rowTexts(lines);
   ASSERT_EQ(rows.size(), std::size_t{kTableRows});
   std::string path = "Tj";
-  const std::regex jsonRow(R"(\{[^{}]*\}|null)");
-  const std::string jsonRows = json.substr(json.find("\"rows\":["));
-  auto jsonRowAt = std::sregex_iterator(jsonRows.begin(), jsonRows.end(), jsonRow);
-  for (std::size_t r = 0; r < kTableRows; ++r, ++jsonRowAt) {
+  const auto jsonRows = jsonRowTexts(json);
+  ASSERT_EQ(jsonRows.size(), std::size_t{kTableRows});
+  for (std::size_t r = 0; r < kTableRows; ++r) {
     SCOPED_TRACE("row " + std::to_string(r));
     ASSERT_TRUE(csvLines[r].ends_with('\r'));
     const auto cells = csvCells(csvLines[r].substr(0, csvLines[r].size() - 1));
     ASSERT_EQ(cells.size(), header.size());
     EXPECT_EQ(cells[0], GetParam().values[nameKey].value_or("Typical Firearm"));
-    const std::string jsonObject = jsonRowAt->str();
+    const std::string& jsonObject = jsonRows[r];
     if (cells[18] == "1") {
       EXPECT_EQ(shown(rows[r]), cells[10] + "--velocityspent--");
       for (std::size_t c = 11; c < 18; ++c) EXPECT_EQ(cells[c], "");
@@ -261,19 +291,10 @@ TEST(SvgPlot, IsWellFormedWithOneLinePerLoadThroughItsZeroData) {
   EXPECT_EQ(svg.find("<script"), std::string::npos);
 
   const PlotFrame frame = plotFrame(tables);
-  const std::regex pathElement(R"re(<path class="load" data-load="(\d+)" d="([^"]*)")re");
-  std::size_t paths = 0;
-  for (auto m = std::sregex_iterator(svg.begin(), svg.end(), pathElement);
-       m != std::sregex_iterator(); ++m, ++paths) {
-    const std::size_t load = std::stoul((*m)[1]) - 1;
+  const auto lines = plotLines(svg);
+  for (const auto& [number, vertices] : lines) {
+    const std::size_t load = number - 1;
     ASSERT_LT(load, tables.size());
-    std::vector<std::pair<double, double>> vertices;
-    const std::string d = (*m)[2];
-    const std::regex vertex(R"((-?[\d.]+),(-?[\d.]+))");
-    for (auto v = std::sregex_iterator(d.begin(), d.end(), vertex); v != std::sregex_iterator();
-         ++v) {
-      vertices.emplace_back(std::stod((*v)[1]), std::stod((*v)[2]));
-    }
     const RowTable& rows = tables[load].table.rows;
     EXPECT_GT(vertices.size(), std::size_t{kTableRows}) << "denser than the rows";
     for (std::size_t i = 0; i < static_cast<std::size_t>(rows.reachedRows); ++i) {
@@ -287,7 +308,7 @@ TEST(SvgPlot, IsWellFormedWithOneLinePerLoadThroughItsZeroData) {
       EXPECT_GT(vertices[i].first, vertices[i - 1].first) << "nearest first";
     }
   }
-  EXPECT_EQ(paths, tables.size());
+  EXPECT_EQ(lines.size(), tables.size());
   EXPECT_NE(svg.find("A &amp; &lt;B&gt; (zero 250 yd)"), std::string::npos);
 }
 
