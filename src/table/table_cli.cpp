@@ -145,7 +145,7 @@ The load:
   -n, --name=TEXT            the identifier (empty: Typical Firearm)
   -b, --bc=COEFFICIENT       ballistic coefficient, above 0 and below 1
   -w, --weight=GRAINS        bullet weight, 20 to 600 grains
-  -v, --velocity=FPS         muzzle velocity, above 300 to 4000 feet per second
+  -v, --velocity=FPS         muzzle velocity, above 300 and up to 4000 ft/s
 The atmosphere (none of the three: standard conditions, no correction):
   -t, --temperature=F        air temperature, -40 to 125 degrees F (60)
   -p, --pressure=INHG        barometric pressure, 25 to 35 inches Hg (30)
