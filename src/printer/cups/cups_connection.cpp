@@ -117,22 +117,62 @@ SocketBreak::~SocketBreak() {
 Connection::Connection(const CupsLibrary& lib, Conversation& conversation) : lib_(lib) {
   lib.setPasswordCB2(noPassword, nullptr);
   // Connected a step at a time, so that a server that never takes the
-  // connection holds up neither the deadline nor a signal.
+  // connection holds up neither the deadline nor a signal. Unencrypted at
+  // first: a handshake made inside the connect waits ten seconds a read on
+  // its own, before the deadline or a signal could reach it.
   while (http_ == nullptr && conversation.mayWait()) {
     const auto tried = Clock::now();
-    http_ = lib.connect2(lib.server(), lib.port(), nullptr, AF_UNSPEC, lib.encryption(), 1,
-                         kConnectStepMs, nullptr);
+    http_ = lib.connect2(lib.server(), lib.port(), nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED,
+                         1, kConnectStepMs, nullptr);
     // Trying again after a refusal changes nothing.
     if (http_ == nullptr && Clock::now() - tried < kRefusedWithin) break;
   }
   if (http_ == nullptr) return;
   lib.setTimeout(http_, std::chrono::duration<double>(kWaitStep).count(), goOnWaiting,
                  &conversation);
-  const int socket = lib.getFd(http_);
-  if (socket < 0) return;
+  if (!watch(conversation)) {
+    drop();
+    return;
+  }
+  // Now the user's own choice (CUPS_ENCRYPTION, client.conf), its handshake
+  // bounded like any other wait. Required upgrades this connection; Always
+  // makes it again, encrypted from its first byte, on a socket of its own.
+  const http_encryption_t wanted = lib.encryption();
+  if (wanted == HTTP_ENCRYPTION_IF_REQUESTED) return;
+  if (lib.setEncryption(http_, wanted) != 0 || !conversation.mayWait()) {
+    drop();
+    return;
+  }
+  if (lib.getFd(http_) != watched_) {
+    unwatch();
+    if (!watch(conversation)) {
+      drop();
+      return;
+    }
+  }
+}
+
+bool Connection::watch(Conversation& conversation) {
+  const int socket = lib_.getFd(http_);
+  if (socket < 0) return false;
+  watched_ = socket;
   socketBreak_.emplace(socket, conversation.deadline(), conversation.waitBreak().terminalFd);
   breakOnEnd_ = conversation.waitBreak().breakOnEnd;
   if (breakOnEnd_ != nullptr) previousBreak_ = breakOnEnd_(socket);
+  return true;
+}
+
+void Connection::unwatch() {
+  // Nothing may shut the socket down once its number is free for reuse.
+  if (breakOnEnd_ != nullptr) breakOnEnd_(std::exchange(previousBreak_, -1));
+  breakOnEnd_ = nullptr;
+  socketBreak_.reset();
+  watched_ = -1;
+}
+
+void Connection::drop() {
+  unwatch();
+  if (http_ != nullptr) lib_.close(std::exchange(http_, nullptr));
 }
 
 cups_dest_t* namedDestination(const CupsLibrary& lib, http_t* http, const char* name,
@@ -149,10 +189,7 @@ cups_dest_t* namedDestination(const CupsLibrary& lib, http_t* http, const char* 
 }
 
 Connection::~Connection() {
-  // Nothing may shut the socket down once its number is free for reuse.
-  if (breakOnEnd_ != nullptr) breakOnEnd_(previousBreak_);
-  socketBreak_.reset();
-  if (http_ != nullptr) lib_.close(http_);
+  drop();
 }
 
 }  // namespace zanto

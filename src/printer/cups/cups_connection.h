@@ -62,9 +62,10 @@ class SocketBreak {
 
 class Connection {
  public:
-  // Connects within the conversation's time; every later wait on the
-  // connection is bounded by it too, and ends at a signal that ends the
-  // session. After either, the connection is good for nothing more.
+  // Connects within the conversation's time, encrypted as the user's client
+  // settings ask; every later wait on the connection, the handshake too, is
+  // bounded by it, and ends at a signal that ends the session. After either,
+  // the connection is good for nothing more.
   Connection(const CupsLibrary& lib, Conversation& conversation);
   ~Connection();
   Connection(const Connection&) = delete;
@@ -74,8 +75,15 @@ class Connection {
   http_t* get() const { return http_; }
 
  private:
+  // The deadline's and the signal's shutdown, put on the connection's socket
+  // and taken off it again; false when it has none.
+  bool watch(Conversation& conversation);
+  void unwatch();
+  void drop();
+
   const CupsLibrary& lib_;
   http_t* http_ = nullptr;
+  int watched_ = -1;
   int (*breakOnEnd_)(int) = nullptr;
   int previousBreak_ = -1;
   std::optional<SocketBreak> socketBreak_;

@@ -27,6 +27,7 @@ std::unique_ptr<CupsLibrary> open(const std::string& soname) {
       lookUp(handle, "cupsSetServer", lib->setServer) && lookUp(handle, "ippPort", lib->port) &&
       lookUp(handle, "cupsEncryption", lib->encryption) &&
       lookUp(handle, "httpConnect2", lib->connect2) &&
+      lookUp(handle, "httpEncryption", lib->setEncryption) &&
       lookUp(handle, "httpSetTimeout", lib->setTimeout) &&
       lookUp(handle, "httpClose", lib->close) && lookUp(handle, "httpGetFd", lib->getFd) &&
       lookUp(handle, "cupsGetNamedDest", lib->getNamedDest) &&

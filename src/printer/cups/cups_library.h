@@ -18,6 +18,7 @@ struct CupsLibrary {
   decltype(&::ippPort) port;
   decltype(&::cupsEncryption) encryption;
   decltype(&::httpConnect2) connect2;
+  decltype(&::httpEncryption) setEncryption;
   decltype(&::httpSetTimeout) setTimeout;
   decltype(&::httpClose) close;
   decltype(&::httpGetFd) getFd;

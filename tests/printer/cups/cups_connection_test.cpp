@@ -7,6 +7,7 @@
 #ifdef ZANTO_HAVE_CUPS
 
 #include "printer/cups/printer_cups.h"
+#include "testing/scratch_files.h"
 #include "terminal/curses/terminal_restore.h"
 
 #include "printer/support/fake_ipp_server.h"
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -287,6 +289,99 @@ TEST_F(SpoolerFaults, SignalEndsAnyWaitAndNoJobIsMadeAfterIt) {
     }
     cancelAll();
   }
+}
+
+// The user's client settings ask for encryption (CUPS_ENCRYPTION, or
+// Encryption in client.conf), and the server takes the connection and never
+// answers: the handshake or the upgrade is bounded like any other wait, and a
+// signal ends it at once. What the server got first shows the choice was
+// honoured: a TLS record under Always, an upgrade under Required, and under
+// neither a byte of the request in the clear.
+TEST_F(SpoolerFaults, EncryptionTheUserAsksForEndsByTheDeadlineAndAtASignal) {
+  struct Case {
+    const char* name;
+    http_encryption_t encryption;
+    std::string_view opening;
+  };
+  const Case cases[] = {
+      {"if requested", HTTP_ENCRYPTION_IF_REQUESTED, "POST "},
+      {"never", HTTP_ENCRYPTION_NEVER, "POST "},
+      {"required", HTTP_ENCRYPTION_REQUIRED, "OPTIONS * HTTP/1.1"},
+      {"always", HTTP_ENCRYPTION_ALWAYS, "\x16\x03"},  // a TLS handshake record
+  };
+  for (const Case& c : cases) {
+    for (const bool signalled : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (signalled ? ", SIGTERM" : ", deadline"));
+      HostileServer silent(serverPort(), ServerFault::silent);
+      cupsSetServer(silent.server().c_str());
+      cupsSetEncryption(c.encryption);
+      SessionSignal signal;
+      CupsOptions options = table();
+      if (signalled) {
+        options.waitBreak = signal.waitBreak();
+        signal.sendAfter(std::chrono::milliseconds(300), false);
+      }
+      Printer cups = makeCupsPrinter(options);
+      const auto start = Clock::now();
+      EXPECT_FALSE(cups.port->isReady(1));
+      const auto ended = Clock::now();
+      cupsSetEncryption(HTTP_ENCRYPTION_IF_REQUESTED);
+      const std::string name =
+          std::string(signalled ? "encryption_signal_to_end_ms_" : "encryption_probe_ms_") + c.name;
+      if (signalled) {
+        const auto took = ended - signal.sent();
+        RecordProperty(name, std::to_string(Ms(took).count()));
+        EXPECT_LT(took, std::chrono::milliseconds(500));  // a hang guard, as above
+      } else {
+        RecordProperty(name, std::to_string(Ms(ended - start).count()));
+        EXPECT_LT(ended - start, std::chrono::seconds(4));  // the deadline is under 2 s
+      }
+      const std::vector<std::string> openings = silent.openings();
+      EXPECT_FALSE(openings.empty());
+      for (const std::string& opening : openings)
+        EXPECT_TRUE(opening.starts_with(c.opening)) << opening;
+    }
+  }
+}
+
+// Through a server that encrypts, the user's Required and Always are what
+// the connection uses, and the table prints. The client's settings and the
+// server's certificate it keeps live in a directory of the test's own.
+TEST_F(SpoolerFaults, EncryptedConnectionStillPrints) {
+  struct Case {
+    const char* name;
+    http_encryption_t encryption;
+    std::string_view opening;
+  };
+  const Case cases[] = {
+      {"required", HTTP_ENCRYPTION_REQUIRED, "OPTIONS * HTTP/1.1"},
+      {"always", HTTP_ENCRYPTION_ALWAYS, "\x16\x03"},
+  };
+  const ScratchDir client;
+  ::setenv("CUPS_SERVERROOT", client.path().c_str(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Faulty from an operation the program never sends: it passes everything.
+    HostileServer passing(serverPort(), ServerFault::silent, IPP_OP_PAUSE_PRINTER);
+    bool printed = false;
+    // A thread of its own reads the client's settings afresh.
+    std::thread([&] {
+      cupsSetServer(passing.server().c_str());
+      cupsSetEncryption(c.encryption);
+      CupsOptions options = table();
+      options.probeTimeoutMs = 5000;  // the server's first certificate is made meanwhile
+      Printer cups = makeCupsPrinter(options);
+      printed =
+          cups.port->isReady(1) && cups.sink->begin() && cups.sink->put('x') && cups.sink->end();
+    }).join();
+    EXPECT_TRUE(printed) << spooler->log();
+    EXPECT_EQ(listener->nextJob(), "  x");
+    const std::vector<std::string> openings = passing.openings();
+    EXPECT_FALSE(openings.empty());
+    for (const std::string& opening : openings)
+      EXPECT_TRUE(opening.starts_with(c.opening)) << opening;
+  }
+  ::unsetenv("CUPS_SERVERROOT");
 }
 
 }  // namespace

@@ -98,15 +98,17 @@ std::string expectedFirstTable() {
   return withoutTrailingBlanks(text + "\r\n\r\n\r\n");
 }
 
-// Starts the program as `make run` builds it, with the user's home, and
-// enters the worked example up to the Next menu.
-::testing::AssertionResult startWithTheWorkedExample(const Tmux& tmux, const std::string& home) {
+// Starts the program as `make run` builds it, with the user's home and any
+// more variables given (NAME=VALUE, blank-separated), and enters the worked
+// example up to the Next menu.
+::testing::AssertionResult startWithTheWorkedExample(const Tmux& tmux, const std::string& home,
+                                                     const std::string& environment = "") {
   const std::string program = std::string(ZANTO_BINARY_DIR) + "/zanto-lite";
   // exec: whichever shell tmux runs the command with (dash forks where bash
   // would exec), the pane's process is then the shell whose child is the
   // program, as programPid() takes it.
   if (tmux.run("new-session -d -s calc -x 80 -y 25 \"exec env -i PATH=/usr/bin:/bin HOME=" + home +
-               " TERM=tmux-256color LC_ALL=C.UTF-8 sh -c '" + program +
+               " TERM=tmux-256color LC_ALL=C.UTF-8 " + environment + " sh -c '" + program +
                "; echo rc=\\$?; sleep 60'\"") != 0)
     return ::testing::AssertionFailure() << "tmux did not start";
   const auto step = [&](const char* prompt, const std::string& typed, const char* key) {
@@ -435,6 +437,67 @@ TEST(PrintFromTheProgram, SilentServerCannotPrintInTimeAndSigtermOrHangUpEndsThe
   const std::vector<int> operations = silent.operations();
   EXPECT_FALSE(operations.empty());
   EXPECT_EQ(std::find(operations.begin(), operations.end(), IPP_OP_CREATE_JOB), operations.end());
+}
+
+// The user's client settings ask for encryption, by the environment or in
+// client.conf, and the server takes the connection and never answers: the
+// message still comes by the probe's deadline, and a SIGTERM while Print
+// waits still ends the program at once.
+TEST(PrintFromTheProgram, SilentServerUnderEachClientEncryptionSetting) {
+  if (!Tmux::installed()) GTEST_SKIP() << "tmux is not installed";
+  const std::string cupsd = PrivateSpooler::findCupsd();
+  if (cupsd.empty()) GTEST_SKIP() << "cupsd not found (Debian package cups)";
+  if (::access("/dev/lp0", F_OK) == 0) GTEST_SKIP() << "/dev/lp0 exists: auto would print there";
+
+  Listener raw;
+  PrivateSpooler spooler(cupsd, raw.port());
+  ASSERT_TRUE(spooler.waitUntilAnswering()) << spooler.log();
+  const std::string direct = spooler.server();
+  HostileServer silent(std::atoi(direct.substr(direct.rfind(':') + 1).c_str()),
+                       ServerFault::silent);
+  struct Setting {
+    const char* name;
+    const char* environment;
+    const char* clientConf;
+  };
+  const Setting settings[] = {
+      {"environment_required", "CUPS_ENCRYPTION=Required", ""},
+      {"environment_always", "CUPS_ENCRYPTION=Always", ""},
+      {"client_conf_required", "", "Encryption Required\n"},
+  };
+  for (const Setting& setting : settings) {
+    SCOPED_TRACE(setting.name);
+    const UserFiles user(spooler);
+    std::ofstream(user.home() + "/.cups/client.conf") << "ServerName " << silent.server() << "\n"
+                                                      << setting.clientConf;
+    const Tmux tmux(std::string("-") + setting.name);
+    ASSERT_TRUE(startWithTheWorkedExample(tmux, user.home(), setting.environment));
+    const auto pressed = Clock::now();
+    tmux.key("p");
+    ASSERT_TRUE(tmux.waitFor("* Cannot Print *")) << tmux.screen();
+    const auto answered = Clock::now() - pressed;
+    ::testing::Test::RecordProperty(std::string("encryption_key_to_message_ms_") + setting.name,
+                                    std::to_string(Ms(answered).count()));
+    EXPECT_LT(answered, std::chrono::seconds(5));  // a hang guard; the deadline is 2 s
+    ASSERT_TRUE(tmux.waitFor("Next: [C]hange [P]rint [Q]uit"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // the message's two seconds
+
+    const int program = tmux.programPid();
+    ASSERT_GT(program, 0);
+    tmux.key("p");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto signalled = Clock::now();
+    ASSERT_EQ(::kill(program, SIGTERM), 0);
+    ASSERT_TRUE(tmux.waitFor("rc=")) << tmux.screen();
+    const auto ended = Clock::now() - signalled;
+    ::testing::Test::RecordProperty(std::string("encryption_sigterm_to_exit_ms_") + setting.name,
+                                    std::to_string(Ms(ended).count()));
+    EXPECT_LT(ended, std::chrono::milliseconds(500));  // a hang guard, as above
+    EXPECT_NE(tmux.screen().find("rc=143"), std::string::npos) << tmux.screen();
+  }
+  // Nothing of a request went out in the clear.
+  for (const std::string& opening : silent.openings())
+    EXPECT_FALSE(opening.starts_with("POST ")) << opening;
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "printer/support/fake_ipp_server.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include <cups/cups.h>
 #include <poll.h>
@@ -20,6 +22,7 @@ namespace {
 constexpr auto kTrickleStep = std::chrono::milliseconds(300);
 constexpr auto kFastTrickleStep = std::chrono::milliseconds(10);
 constexpr std::size_t kLengthLie = 50;
+constexpr char kTlsHandshake = 0x16;  // the first byte of a TLS connection
 
 bool sendAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -83,6 +86,11 @@ std::vector<int> HostileServer::operations() {
   return operations_;
 }
 
+std::vector<std::string> HostileServer::openings() {
+  const std::lock_guard lock(mutex_);
+  return openings_;
+}
+
 bool HostileServer::stopping() {
   const std::lock_guard lock(mutex_);
   return stop_;
@@ -115,7 +123,13 @@ void HostileServer::serve(int client) {
   const int server = connectToLoopback(serverPort_);
   std::string request, answer;             // bytes not yet looked at, from each side
   std::deque<std::pair<int, bool>> asked;  // each request's operation, and whether it is spoilt
-  bool swallowing = false;                 // silent: nothing more reaches the server
+  // Silent: nothing more reaches the server. From the first request it is
+  // silent from the first byte, which may be no IPP request at all.
+  bool swallowing = fault_ == ServerFault::silent && fromOperation_ == 0;
+  bool opened = false;
+  // Encrypted from the first byte or after an upgrade, the requests cannot be
+  // read: every byte is passed on as it comes.
+  bool tunnel = false;
   bool open = server >= 0;
   while (open && !stopping()) {
     pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
@@ -124,6 +138,11 @@ void HostileServer::serve(int client) {
     if (ends[0].revents != 0) {
       const ssize_t n = ::read(client, buffer, sizeof buffer);
       if (n <= 0) break;
+      if (!std::exchange(opened, true)) {
+        const std::lock_guard lock(mutex_);
+        openings_.emplace_back(buffer, static_cast<std::size_t>(std::min<ssize_t>(n, 64)));
+        tunnel = buffer[0] == kTlsHandshake;
+      }
       request.append(buffer, static_cast<std::size_t>(n));
       bool startsSpoilt = false;
       while (const std::optional<RequestOperation> next = nextRequestOperation(request)) {
@@ -138,11 +157,13 @@ void HostileServer::serve(int client) {
     if (ends[1].revents != 0) {
       const ssize_t n = ::read(server, buffer, sizeof buffer);
       if (n <= 0) open = false;
-      if (n > 0) answer.append(buffer, static_cast<std::size_t>(n));
+      if (n > 0 && tunnel) sendAll(client, std::string_view(buffer, static_cast<std::size_t>(n)));
+      if (n > 0 && !tunnel) answer.append(buffer, static_cast<std::size_t>(n));
     }
     while (const std::optional<std::size_t> length = wholeAnswer(answer)) {
       std::string whole = answer.substr(0, *length);
       answer.erase(0, *length);
+      if (whole.starts_with("HTTP/1.1 101")) tunnel = true;
       if (whole.starts_with("HTTP/1.1 100") || asked.empty()) {
         sendAll(client, whole);
         continue;

@@ -11,7 +11,8 @@
 namespace zanto {
 
 enum class ServerFault {
-  silent,          // takes every request from then on and never answers
+  silent,          // takes every request from then on and never answers; from the very
+                   // first, it never answers a byte, a TLS handshake's or an upgrade's either
   neverReads,      // accepts connections and reads nothing at all
   trickle,         // answers a byte every 0.3 s
   fastTrickle,     // answers a byte every 10 ms, more often than any wait's step
@@ -33,6 +34,9 @@ class HostileServer {
   std::string server() const;
   // The IPP operation codes of the requests that reached it, in order.
   std::vector<int> operations();
+  // The first bytes each connection sent, in the order they came: how the
+  // client began, in the clear or with a handshake.
+  std::vector<std::string> openings();
 
  private:
   void run();
@@ -48,6 +52,7 @@ class HostileServer {
   bool triggered_ = false;
   std::mutex mutex_;
   std::vector<int> operations_;
+  std::vector<std::string> openings_;
   std::vector<int> held_;  // connections kept open and never read
   std::vector<std::thread> connections_;
   std::thread thread_;

@@ -73,7 +73,7 @@ bool PrivateSpooler::waitUntilAnswering() const {
 // under the scratch directory; the raw queues are written straight into
 // printers.conf, which is faster than lpadmin.
 void PrivateSpooler::writeConfiguration(int rawPort) {
-  for (const char* sub : {"spool", "tmp", "cache", "state", "log", "ppd"})
+  for (const char* sub : {"spool", "tmp", "cache", "state", "log", "ppd", "ssl"})
     fs::create_directories(dir_ + "/" + sub);
   std::ofstream(dir_ + "/cupsd.conf")
       << "LogLevel warn\nListen 127.0.0.1:" << port_
@@ -84,7 +84,7 @@ void PrivateSpooler::writeConfiguration(int rawPort) {
       << "ServerRoot " << dir_ << "\nRequestRoot " << dir_ << "/spool\nTempDir " << dir_
       << "/tmp\nCacheDir " << dir_ << "/cache\nStateDir " << dir_ << "/state\nErrorLog " << dir_
       << "/log/error_log\nAccessLog " << dir_ << "/log/access_log\nPageLog " << dir_
-      << "/log/page_log\nUser lp\nGroup lp\n";
+      << "/log/page_log\nServerKeychain " << dir_ << "/ssl\nUser lp\nGroup lp\n";
   std::ofstream printers(dir_ + "/printers.conf");
   for (const char* queue : {"table", "held", "closed"}) {
     const bool isDefault = std::string_view(queue) == "table";
