@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include <fcntl.h>
@@ -88,20 +89,27 @@ SocketBreak::SocketBreak(int socket, Clock::time_point deadline, int terminalFd)
   sigset_t all, mask;
   sigfillset(&all);
   ::pthread_sigmask(SIG_SETMASK, &all, &mask);
-  thread_ = std::thread([stop = stop_[0], socket, deadline, terminalFd] {
-    for (;;) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-      pollfd fds[2] = {{stop, POLLIN, 0}, {terminalFd, 0, 0}};
-      if (left.count() > 0)
-        ::poll(fds, 2, static_cast<int>(std::min<long long>(left.count(), INT_MAX)));
-      if (fds[0].revents != 0) return;
-      // The session ends when the terminal hangs up, as it does at a signal.
-      if (left.count() <= 0 || fds[1].revents != 0) {
-        ::shutdown(socket, SHUT_RDWR);
-        return;
+  try {
+    thread_ = std::thread([stop = stop_[0], socket, deadline, terminalFd] {
+      for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        pollfd fds[2] = {{stop, POLLIN, 0}, {terminalFd, 0, 0}};
+        if (left.count() > 0)
+          ::poll(fds, 2, static_cast<int>(std::min<long long>(left.count(), INT_MAX)));
+        if (fds[0].revents != 0) return;
+        // The session ends when the terminal hangs up, as it does at a signal.
+        if (left.count() <= 0 || fds[1].revents != 0) {
+          ::shutdown(socket, SHUT_RDWR);
+          return;
+        }
       }
-    }
-  });
+    });
+  } catch (const std::system_error&) {
+    // No room for the thread's stack (a tight ulimit -v): the job goes on
+    // without it. The library still asks back at every silent step and a
+    // signal still shuts the socket down; only a server that trickles faster
+    // than a step, or withholds its go-ahead, can then outlast the deadline.
+  }
   ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
 }
 

@@ -47,7 +47,8 @@ class Conversation {
 // Shuts a socket down at a deadline, or when the terminal hangs up, unless
 // stopped first. The library starts its wait afresh at every byte that comes,
 // and waits up to a second for a server's go-ahead to each request without
-// asking back: a socket shut down ends any of those waits at once.
+// asking back: a socket shut down ends any of those waits at once. Where no
+// thread can be started for it, it does nothing.
 class SocketBreak {
  public:
   SocketBreak(int socket, Clock::time_point deadline, int terminalFd);

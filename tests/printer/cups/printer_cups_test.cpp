@@ -5,6 +5,7 @@
 
 #include "printer/cups/printer_cups.h"
 #include "printer/cups/cups_destination.h"
+#include "printer/cups/cups_library.h"
 #include "printer/cups/cups_text.h"
 #include "printer/linux/printer_setup.h"
 
@@ -23,13 +24,19 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 #include "console/cp437.h"
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zanto {
@@ -195,6 +202,59 @@ TEST_F(Spooler, JobHoldsExactlyWhatTheDeviceFileReceives) {
   ASSERT_TRUE(job.has_value()) << spooler->log();
   EXPECT_EQ(*job, standInContents());
   EXPECT_EQ(job->substr(0, 2), "  ");
+}
+
+// Under an address-space limit (ulimit -v) that leaves no room for a
+// thread's stack, the job goes out without the thread that shuts its
+// connection down at the deadline, and the process goes on. In a child, so
+// the limit binds nothing else; the library is loaded before it, as the
+// program's first Print loads it.
+TEST_F(Spooler, PrintsWhereNoThreadCanStart) {
+  ASSERT_NE(loadCupsLibrary(), nullptr);
+  Printer cups = makeCupsPrinter(queue(""));
+  pthread_attr_t attributes;
+  std::size_t stack = 0;
+  ASSERT_EQ(::pthread_getattr_default_np(&attributes), 0);
+  ::pthread_attr_getstacksize(&attributes, &stack);
+  ::pthread_attr_destroy(&attributes);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Room for the job's own allocations, not for a stack.
+    const auto pages = std::strtoull(fileContents("/proc/self/statm").c_str(), nullptr, 10);
+    const rlim_t room = std::min<rlim_t>(4 << 20, stack / 2);
+    const rlimit limit{pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + room, RLIM_INFINITY};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(2);
+    // Stacks the process keeps from threads that ended would be used again:
+    // threads that wait for good take them, until no other can start.
+    int parking[2];
+    if (::pipe(parking) != 0) ::_exit(2);
+    std::vector<std::thread> parked;
+    try {
+      while (parked.size() < 1000)
+        parked.emplace_back([fd = parking[0]] {
+          char byte;
+          [[maybe_unused]] const ssize_t never = ::read(fd, &byte, 1);
+        });
+      ::_exit(3);  // the limit leaves room for a thread after all
+    } catch (const std::system_error&) {
+    }
+    ::_exit(print(cups, "tight\r\n") ? 0 : 1);
+  }
+  int status = 0;
+  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    if (Clock::now() > deadline) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      FAIL() << "the child printing under the limit did not end in 20 s";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  ASSERT_NE(WEXITSTATUS(status), 3) << "a thread could still start under the limit";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << spooler->log();
+  EXPECT_EQ(listener->nextJob(), "  tight\r\n");
 }
 
 TEST_F(Spooler, TwoPrintsInARowAreTwoJobsInOrder) {
