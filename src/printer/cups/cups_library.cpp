@@ -55,7 +55,9 @@ std::unique_ptr<CupsLibrary> open(const std::string& soname) {
       lookUp(handle, "ippAddString", lib->ippAddString) &&
       lookUp(handle, "ippAddInteger", lib->ippAddInteger) &&
       lookUp(handle, "ippDelete", lib->ippDelete) &&
-      lookUp(handle, "cupsDoRequest", lib->doRequest) && lookUp(handle, "cupsUser", lib->user);
+      lookUp(handle, "cupsDoRequest", lib->doRequest) &&
+      lookUp(handle, "cupsGetJobs2", lib->getJobs2) &&
+      lookUp(handle, "cupsFreeJobs", lib->freeJobs) && lookUp(handle, "cupsUser", lib->user);
   if (!complete) {
     // Nothing refers to a library that lacks a function: let it go again.
     ::dlclose(handle);

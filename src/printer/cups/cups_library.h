@@ -49,6 +49,8 @@ struct CupsLibrary {
   decltype(&::ippAddInteger) ippAddInteger;
   decltype(&::ippDelete) ippDelete;
   decltype(&::cupsDoRequest) doRequest;
+  decltype(&::cupsGetJobs2) getJobs2;
+  decltype(&::cupsFreeJobs) freeJobs;
   decltype(&::cupsUser) user;
 };
 

@@ -58,6 +58,21 @@ std::optional<JobReport> jobState(const CupsLibrary& lib, http_t* http, int jobI
   return report;
 }
 
+// A job the server no longer knows although it took its document has left
+// the spooler, printed: a server that keeps no job history (PreserveJobHistory
+// No) forgets each one as it completes. One the server still lists, done or
+// not, while it denies it is no job to count on. Nothing is known when the
+// list does not come, and the job is taken as on its way, as when its state
+// does not come.
+bool leftTheSpooler(const CupsLibrary& lib, http_t* http, int jobId) {
+  cups_job_t* jobs = nullptr;
+  const int count = lib.getJobs2(http, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+  bool listed = false;
+  for (int i = 0; i < count; ++i) listed = listed || jobs[i].id == jobId;
+  if (jobs != nullptr) lib.freeJobs(count, jobs);
+  return !listed;
+}
+
 // Whether the job's options ask the server to hold it.
 bool heldByChoice(const Destination& dest) {
   for (const auto& [name, value] : dest.options)
@@ -67,18 +82,21 @@ bool heldByChoice(const Destination& dest) {
 
 // Watches the job until it is done, fails, or the time is up; a job still
 // pending or printing then is on its way, and so is one the server took but
-// no longer answers for, one held because the user asked for it, and one
-// whose printer waits for paper or a closed door. A held job nobody asked to
-// hold is one whose document never arrived: a connection that gave up between
-// Create-Job and the document can be made again by the library, which then
-// reports the document sent.
+// no longer answers for or has forgotten, one held because the user asked
+// for it, and one whose printer waits for paper or a closed door. A held job
+// nobody asked to hold is one whose document never arrived: a connection that
+// gave up between Create-Job and the document can be made again by the
+// library, which then reports the document sent.
 JobProgress jobProgress(const CupsLibrary& lib, http_t* http, Conversation& conversation,
                         const Destination& dest, int jobId) {
   const auto doneIf = [](bool done) { return done ? JobProgress::done : JobProgress::failed; };
   const std::optional<JobReport> job = jobState(lib, http, jobId);
   if (conversation.sessionEnded()) return JobProgress::failed;
   if (!job) return JobProgress::done;
-  if (!job->known) return JobProgress::failed;
+  if (!job->known) {
+    const bool left = leftTheSpooler(lib, http, jobId);
+    return doneIf(left && !conversation.sessionEnded());
+  }
   if (job->state == IPP_JSTATE_COMPLETED) return JobProgress::done;
   if (job->state == IPP_JSTATE_HELD) return doneIf(heldByChoice(dest));
   if (job->state == IPP_JSTATE_STOPPED || job->state == IPP_JSTATE_CANCELED ||

@@ -34,8 +34,10 @@ struct CupsOptions {
 // the table's bytes. A page printer's queue gets the same text as text/plain
 // in UTF-8 (see printedText), laid out for the page it prints on
 // (textLayoutOptions). Every job carries the destination's own options too,
-// which win. The table fails when the job is refused, unknown to the server,
-// stops, is aborted or canceled, or its printer stops while it is followed;
+// which win. The table fails when the job is refused, denied by a server that
+// still lists it, stops, is aborted or canceled, or its printer stops while
+// it is followed (one the server has forgotten after taking its document has
+// printed, as on a server that keeps no job history);
 // a failed job is canceled. A job whose printer waits for someone (paper, a
 // jam, a door) is left to print when they have seen to it, and so is one the
 // user's own options hold.

@@ -7,8 +7,8 @@
 #ifdef ZANTO_HAVE_CUPS
 
 #include "printer/cups/printer_cups.h"
-#include "testing/scratch_files.h"
 #include "terminal/curses/terminal_restore.h"
+#include "testing/scratch_files.h"
 
 #include "printer/support/fake_ipp_server.h"
 #include "printer/support/loopback.h"

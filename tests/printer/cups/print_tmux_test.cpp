@@ -439,6 +439,35 @@ TEST(PrintFromTheProgram, SilentServerCannotPrintInTimeAndSigtermOrHangUpEndsThe
   EXPECT_EQ(std::find(operations.begin(), operations.end(), IPP_OP_CREATE_JOB), operations.end());
 }
 
+// A server that keeps no job history forgets each job once it is printed:
+// both Prints show only "* Printing *", and the page count goes on, so the
+// second table ends its page with a form feed.
+TEST(PrintFromTheProgram, ServerWithoutJobHistoryPrintsAndKeepsThePageCount) {
+  if (!Tmux::installed()) GTEST_SKIP() << "tmux is not installed";
+  const std::string cupsd = PrivateSpooler::findCupsd();
+  if (cupsd.empty()) GTEST_SKIP() << "cupsd not found (Debian package cups)";
+  if (::access("/dev/lp0", F_OK) == 0) GTEST_SKIP() << "/dev/lp0 exists: auto would print there";
+
+  Listener raw;
+  PrivateSpooler spooler(cupsd, raw.port(), "", "PreserveJobHistory No\n");
+  ASSERT_TRUE(spooler.waitUntilAnswering()) << spooler.log();
+  const UserFiles user(spooler);
+  const Tmux tmux;
+  ASSERT_TRUE(startWithTheWorkedExample(tmux, user.home()));
+  std::vector<std::string> tables;
+  for (int print = 1; print <= 2; ++print) {
+    SCOPED_TRACE("print " + std::to_string(print));
+    const PrintSeen seen = pressPrint(tmux);
+    EXPECT_EQ(seen.messages, std::vector<std::string>{"* Printing *"}) << spooler.log();
+    const std::optional<std::string> bytes = raw.nextJob(std::chrono::seconds(10));
+    ASSERT_TRUE(bytes.has_value()) << spooler.log() << tmux.screen();
+    tables.push_back(*bytes);
+  }
+  EXPECT_TRUE(tables[0].ends_with("\r\n\r\n\r\n")) << tables[0];
+  EXPECT_TRUE(tables[1].ends_with("\f\r\n")) << tables[1];
+  EXPECT_EQ(spooler.lastJobId(), 0);  // the server kept neither job
+}
+
 // The user's client settings ask for encryption, by the environment or in
 // client.conf, and the server takes the connection and never answers: the
 // message still comes by the probe's deadline, and a SIGTERM while Print

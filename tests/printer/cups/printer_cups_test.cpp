@@ -998,6 +998,30 @@ TEST(CupsLibrary, UnusableLibraryIsNotReadyAndSaysNothing) {
   EXPECT_EQ(lib->getOption, &cupsGetOption);
 }
 
+// A server that keeps no job history forgets each job as it completes, and
+// is asked about it after that: the job printed, each table as a device file
+// gets it, and the second still ends its page.
+TEST(NoJobHistory, AJobTheServerForgetsOnceItIsDonePrinted) {
+  const std::string cupsd = PrivateSpooler::findCupsd();
+  if (cupsd.empty()) GTEST_SKIP() << "cupsd not found (Debian package cups)";
+  Listener raw;
+  PrivateSpooler spooler(cupsd, raw.port(), "", "PreserveJobHistory No\n");
+  ASSERT_TRUE(spooler.waitUntilAnswering()) << spooler.log();
+  CupsOptions options;
+  options.queue = "table";
+  options.showMs = 0;
+  Printer cups = makeCupsPrinter(options);
+  for (const bool pageEnd : {false, true}) {
+    SCOPED_TRACE(pageEnd ? "second table" : "first table");
+    const int before = spooler.lastJobId();
+    EXPECT_TRUE(print(cups, tableBytes(pageEnd))) << spooler.log();
+    EXPECT_EQ(raw.nextJob(), "  " + tableBytes(pageEnd));
+    // Forgotten: the server lists no job it made for this one.
+    EXPECT_EQ(spooler.lastJobId(), before);
+  }
+  cupsSetServer(nullptr);
+}
+
 // No spooler at all, and one that takes the connection but never answers.
 TEST(SpoolerAbsent, NotReadyWithinTheTimeOut) {
   const int mute = listenOnLoopback(8);

@@ -33,10 +33,11 @@ std::string PrivateSpooler::findCupsd() {
 // The server runs in the foreground (-f) as the test's child, with its two
 // configuration files in the scratch directory, so it dies with the test
 // and never reads the machine's /etc/cups.
-PrivateSpooler::PrivateSpooler(const std::string& cupsd, int rawPort, const std::string& etcCups)
+PrivateSpooler::PrivateSpooler(const std::string& cupsd, int rawPort, const std::string& etcCups,
+                               const std::string& settings)
     : dir_(scratch_.path()) {
   port_ = freeLoopbackPort();
-  writeConfiguration(rawPort);
+  writeConfiguration(rawPort, settings);
   const std::string conf = dir_ + "/cupsd.conf";
   const std::string files = dir_ + "/cups-files.conf";
   std::vector<std::string> argv = {cupsd, "-f", "-c", conf, "-s", files};
@@ -72,14 +73,15 @@ bool PrivateSpooler::waitUntilAnswering() const {
 // job's document so a test can read what was submitted. Its files all live
 // under the scratch directory; the raw queues are written straight into
 // printers.conf, which is faster than lpadmin.
-void PrivateSpooler::writeConfiguration(int rawPort) {
+void PrivateSpooler::writeConfiguration(int rawPort, const std::string& settings) {
   for (const char* sub : {"spool", "tmp", "cache", "state", "log", "ppd", "ssl"})
     fs::create_directories(dir_ + "/" + sub);
   std::ofstream(dir_ + "/cupsd.conf")
       << "LogLevel warn\nListen 127.0.0.1:" << port_
       << "\nBrowsing No\nDefaultAuthType None\nWebInterface No\nPreserveJobFiles Yes\n"
          "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-         "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
+         "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
+      << settings;
   std::ofstream(dir_ + "/cups-files.conf")
       << "ServerRoot " << dir_ << "\nRequestRoot " << dir_ << "/spool\nTempDir " << dir_
       << "/tmp\nCacheDir " << dir_ << "/cache\nStateDir " << dir_ << "/state\nErrorLog " << dir_

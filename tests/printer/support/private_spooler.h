@@ -31,7 +31,9 @@ class PrivateSpooler {
  public:
   // With etcCups, the server and its filters and backends see that directory
   // as /etc/cups (for backends that read their settings only from there).
-  PrivateSpooler(const std::string& cupsd, int rawPort, const std::string& etcCups = "");
+  // Settings are lines added to the server's cupsd.conf, as a site sets it.
+  PrivateSpooler(const std::string& cupsd, int rawPort, const std::string& etcCups = "",
+                 const std::string& settings = "");
   ~PrivateSpooler();
   PrivateSpooler(const PrivateSpooler&) = delete;
   PrivateSpooler& operator=(const PrivateSpooler&) = delete;
@@ -70,7 +72,7 @@ class PrivateSpooler {
   std::string log() const { return fileContents(dir_ + "/log/error_log"); }
 
  private:
-  void writeConfiguration(int rawPort);
+  void writeConfiguration(int rawPort, const std::string& settings);
   // lpadmin against this server with the arguments given; true when it
   // made the queue.
   bool lpadmin(const std::string& arguments) const;
