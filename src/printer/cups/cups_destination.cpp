@@ -174,6 +174,127 @@ std::optional<PageArea> jobPage(const CupsLibrary& lib, http_t* http, cups_dest_
   return namedSheet(lib, http, dest, info, name);
 }
 
+// The options of the destination that are choices for the job.
+JobOptions jobChoices(const cups_dest_t* dest) {
+  JobOptions chosen;
+  for (int i = 0; i < dest->num_options; ++i) {
+    const cups_option_t& choice = dest->options[i];
+    if (!isPrinterDescription(choice.name)) chosen.emplace_back(choice.name, choice.value);
+  }
+  return chosen;
+}
+
+// A class passes each job to one of its member queues, and describes itself
+// as taking every format on no sheet of its own: what the job meets is told
+// by the members.
+bool isClass(const CupsLibrary& lib, const cups_dest_t* dest) {
+  const std::string type(optionOf(lib, dest, "printer-type"));
+  return (std::strtol(type.c_str(), nullptr, 10) & CUPS_PRINTER_CLASS) != 0;
+}
+
+std::vector<std::string> memberNames(const CupsLibrary& lib, http_t* http, const char* name) {
+  ipp_t* request = lib.ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  // The server reads only the path of a class's URI.
+  const std::string uri = std::string("ipp://localhost/classes/") + name;
+  lib.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+  lib.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                   "member-names");
+  ipp_t* response = lib.doRequest(http, request, "/");
+  std::vector<std::string> names;
+  ipp_attribute_t* attr =
+      response != nullptr ? lib.ippFindAttribute(response, "member-names", IPP_TAG_NAME) : nullptr;
+  for (int i = 0; attr != nullptr && i < lib.ippGetCount(attr); ++i)
+    if (const char* member = lib.ippGetString(attr, i, nullptr)) names.emplace_back(member);
+  if (response != nullptr) lib.ippDelete(response);
+  return names;
+}
+
+// A member queue as a job sent to its class meets it.
+struct Member {
+  QueueKind kind = QueueKind::unusable;
+  bool ready = false;
+  std::optional<PageArea> page;
+};
+
+// The member judged as the queue itself would be. The sheet is the one the
+// class's own choice names, which the job carries to the member; without
+// one, the member's own.
+Member classMember(const CupsLibrary& lib, http_t* http, Conversation& conversation,
+                   const std::string& name, const JobOptions& classChoices) {
+  Member member;
+  cups_dest_t* dest = namedDestination(lib, http, name.c_str(), nullptr);
+  if (dest == nullptr) return member;
+  const std::string_view model = optionOf(lib, dest, "printer-make-and-model");
+  cups_dinfo_t* info = model == kRawModel ? nullptr : lib.copyDestInfo(http, dest);
+  member.kind = queueKind(
+      model, info != nullptr ? documentFormats(lib, http, dest, info) : std::vector<std::string>());
+  member.ready =
+      member.kind != QueueKind::unusable && conditionOf(lib, dest) == PrinterCondition::ready;
+  if (member.kind == QueueKind::page && info != nullptr && conversation.mayWait()) {
+    std::optional<std::string> sheet;
+    for (const char* option : kPageOptions) {
+      for (const auto& [chosen, value] : classChoices)
+        if (!sheet && chosen == option) sheet = value;
+    }
+    JobOptions membersOwn;
+    member.page = sheet ? namedSheet(lib, http, dest, info, *sheet)
+                        : jobPage(lib, http, dest, info, membersOwn);
+  }
+  if (info != nullptr) lib.freeDestInfo(info);
+  lib.freeDests(1, dest);
+  return member;
+}
+
+// The class prints when it is itself ready and a member can print; the job
+// goes to one of those. Members that all take the line printer's bytes (raw
+// and text-only ones) get those bytes; any other mix gets the text a page
+// printer takes, which every kind prints legibly, laid out to fit each
+// member's sheet.
+std::optional<Destination> classDestination(const CupsLibrary& lib, http_t* http,
+                                            Conversation& conversation, cups_dest_t* dest) {
+  Destination found;
+  found.name = dest->name;
+  JobOptions chosen = jobChoices(dest);
+  std::vector<Member> members;
+  for (const std::string& name : memberNames(lib, http, dest->name)) {
+    // A member not judged in time leaves the class not known well enough.
+    if (!conversation.mayWait()) return std::nullopt;
+    members.push_back(classMember(lib, http, conversation, name, chosen));
+  }
+  if (Clock::now() >= conversation.deadline()) return std::nullopt;
+  const bool anyReady =
+      std::any_of(members.begin(), members.end(), [](const Member& m) { return m.ready; });
+  found.ready = anyReady && conditionOf(lib, dest) == PrinterCondition::ready;
+  // Only the members that can print now get the job.
+  std::erase_if(members, [&](const Member& m) {
+    return anyReady ? !m.ready : m.kind == QueueKind::unusable;
+  });
+  const bool lineBytes =
+      !members.empty() && std::all_of(members.begin(), members.end(), [](const Member& m) {
+        return m.kind == QueueKind::raw || m.kind == QueueKind::textOnly;
+      });
+  found.kind = lineBytes ? QueueKind::raw : QueueKind::page;
+  if (found.kind == QueueKind::page) {
+    std::optional<PageArea> fits;
+    for (const Member& m : members) {
+      if (!m.page) continue;
+      if (!fits) {
+        fits = m.page;
+        continue;
+      }
+      fits->width = std::min(fits->width, m.page->width);
+      fits->length = std::min(fits->length, m.page->length);
+      fits->left = std::max(fits->left, m.page->left);
+      fits->right = std::max(fits->right, m.page->right);
+      fits->top = std::max(fits->top, m.page->top);
+      fits->bottom = std::max(fits->bottom, m.page->bottom);
+    }
+    found.options = textLayoutOptions(fits.value_or(kUnknownPage), chosen);
+  }
+  for (auto& [name, value] : chosen) setOption(found.options, std::move(name), std::move(value));
+  return found;
+}
+
 // The conditions that stop a printer although their names carry no -error.
 // Those a person puts right at the printer come first.
 constexpr std::array<std::string_view, 5> kWaitsForUser = {"media-empty", "media-needed",
@@ -255,6 +376,12 @@ std::optional<Destination> findDestination(const CupsLibrary& lib, http_t* http,
     lib.freeDests(1, dest);
     return std::nullopt;
   }
+  if (isClass(lib, dest)) {
+    std::optional<Destination> found = classDestination(lib, http, conversation, dest);
+    lib.freeDests(1, dest);
+    if (conversation.sessionEnded()) return std::nullopt;
+    return found;
+  }
   const std::string_view model = optionOf(lib, dest, "printer-make-and-model");
   // What a queue with a driver takes and its sheets; a raw queue has none.
   cups_dinfo_t* info = model == kRawModel ? nullptr : lib.copyDestInfo(http, dest);
@@ -264,11 +391,7 @@ std::optional<Destination> findDestination(const CupsLibrary& lib, http_t* http,
   found.kind = queueKind(
       model, info != nullptr ? documentFormats(lib, http, dest, info) : std::vector<std::string>());
   if (found.kind == QueueKind::unusable) found.ready = false;
-  JobOptions chosen;
-  for (int i = 0; i < dest->num_options; ++i) {
-    const cups_option_t& choice = dest->options[i];
-    if (!isPrinterDescription(choice.name)) chosen.emplace_back(choice.name, choice.value);
-  }
+  JobOptions chosen = jobChoices(dest);
   if (found.kind == QueueKind::page) {
     const std::optional<PageArea> page = info != nullptr && conversation.mayWait()
                                              ? jobPage(lib, http, dest, info, chosen)

@@ -54,7 +54,8 @@ struct Destination {
 
 // QUEUE, QUEUE/INSTANCE, or empty for the default destination. Nothing when
 // the server does not know it, does not answer in time, or the session ended
-// meanwhile.
+// meanwhile. A class is described by its members: ready while one of them
+// can print, and of the kind they are.
 std::optional<Destination> findDestination(const CupsLibrary& lib, http_t* http,
                                            Conversation& conversation, const std::string& queue);
 

@@ -286,6 +286,87 @@ TEST_F(Spooler, StoppedRejectingOrUnknownQueuesAreNotReady) {
   EXPECT_TRUE(makeCupsPrinter(queue("closed")).port->isReady(1));
 }
 
+// A class passes the job to a member: the class of line printers gets the
+// device file's bytes, code page and form feed, not the page printer's text.
+TEST_F(Spooler, ClassOfRawQueuesGetsWhatTheDeviceFileReceives) {
+  Listener line;
+  ASSERT_TRUE(spooler->addRawQueue("line-a", line.port()) &&
+              spooler->addRawQueue("line-b", line.port()) &&
+              spooler->addClass("lines", {"line-a", "line-b"}))
+      << spooler->log();
+  Printer device = makeDevicePrinter({.path = standIn, .createIfMissing = true});
+  Printer cups = makeCupsPrinter(queue("lines"));
+  std::string jobs;
+  for (const bool pageEnd : {false, true}) {
+    ASSERT_TRUE(print(device, tableBytes(pageEnd)));
+    ASSERT_TRUE(print(cups, tableBytes(pageEnd))) << spooler->log();
+    const std::optional<std::string> job = line.nextJob();
+    ASSERT_TRUE(job.has_value()) << spooler->log();
+    jobs += *job;
+  }
+  EXPECT_EQ(jobs, standInContents());
+}
+
+// A class of page printers is laid out for its members' sheets: all Letter,
+// as on Letter; Letter and A4, to fit either.
+TEST_F(Spooler, ClassOfPageQueuesIsLaidOutForItsMembersPaper) {
+  ASSERT_NO_FATAL_FAILURE(needOfficeQueues());
+  ASSERT_TRUE(
+      spooler->addDriverQueue("pdf-letter-b", kPdfDriver, pageListener->port(), "PageSize=Letter"))
+      << spooler->log();
+  struct Case {
+    const char* name;
+    std::vector<std::string> members;
+    const char* cpi;
+    const char* lpi;
+  };
+  const Case cases[] = {
+      {"letters", {"pdf-letter", "pdf-letter-b"}, "10", "6"},
+      {"a4-and-letter", {"pdf-a4", "pdf-letter"}, "12", "7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(spooler->addClass(c.name, c.members)) << spooler->log();
+    Printer cups = makeCupsPrinter(queue(c.name));
+    EXPECT_TRUE(print(cups, workedExampleBytes())) << spooler->log();
+    const int job = spooler->lastJobId();
+    EXPECT_EQ(spooler->jobAttribute(job, "cpi"), c.cpi);
+    EXPECT_EQ(spooler->jobAttribute(job, "lpi"), c.lpi);
+    // The Generic PDF driver's own margins, wider than the least.
+    EXPECT_EQ(spooler->jobAttribute(job, "page-left"), "18");
+    EXPECT_EQ(spooler->jobAttribute(job, "page-top"), "36");
+    const std::optional<std::string> page = pageListener->nextJob(std::chrono::seconds(60));
+    ASSERT_TRUE(page.has_value()) << spooler->log();
+    EXPECT_EQ(pdfPageCount(*page), 1);
+  }
+}
+
+// Members that are disabled or refuse jobs get none from their class: with
+// none left that can print, neither can the class.
+TEST_F(Spooler, ClassWhoseMembersCannotPrintIsNotReady) {
+  Listener line;
+  ASSERT_TRUE(spooler->addRawQueue("pair-a", line.port()) &&
+              spooler->addRawQueue("pair-b", line.port()) &&
+              spooler->addClass("pair", {"pair-a", "pair-b"}))
+      << spooler->log();
+  struct Step {
+    const char* tool;
+    const char* member;
+    bool ready;  // the class, after the step
+  };
+  const Step steps[] = {
+      {"cupsdisable", "pair-a", true}, {"cupsreject", "pair-b", false},
+      {"cupsaccept", "pair-b", true},  {"cupsdisable", "pair-b", false},
+      {"cupsenable", "pair-a", true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.tool) + " " + step.member);
+    adminOk(step.tool, step.member);
+    EXPECT_EQ(makeCupsPrinter(queue("pair")).port->isReady(1), step.ready);
+  }
+  adminOk("cupsenable", "pair-b");
+}
+
 TEST_F(Spooler, JobRefusedAfterTheProbeFailsTheTable) {
   Printer cups = makeCupsPrinter(queue("closed"));
   ASSERT_TRUE(cups.port->isReady(1));

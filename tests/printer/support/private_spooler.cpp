@@ -146,6 +146,18 @@ bool PrivateSpooler::addQueue(const std::string& name, const std::string& device
   return false;
 }
 
+bool PrivateSpooler::addRawQueue(const std::string& name, int devicePort) const {
+  return lpadmin("-p " + name + " -E -v socket://127.0.0.1:" + std::to_string(devicePort) +
+                 "/?snmp=false");
+}
+
+bool PrivateSpooler::addClass(const std::string& name,
+                              const std::vector<std::string>& members) const {
+  for (const std::string& member : members)
+    if (!lpadmin("-p " + member + " -c " + name)) return false;
+  return admin("cupsenable", name.c_str()) == 0 && admin("cupsaccept", name.c_str()) == 0;
+}
+
 std::string PrivateSpooler::addFile(const std::string& name, const std::string& contents,
                                     int mode) const {
   const std::string path = dir_ + "/" + name;

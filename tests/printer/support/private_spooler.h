@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -51,6 +52,10 @@ class PrivateSpooler {
   // server asks the printer what it takes and makes the driver from that.
   bool addQueue(const std::string& name, const std::string& deviceUri,
                 const std::string& driverArguments) const;
+  // A raw queue (no driver) printing to the port, made while the server
+  // runs; and a class of the queues named, enabled and accepting jobs.
+  bool addRawQueue(const std::string& name, int devicePort) const;
+  bool addClass(const std::string& name, const std::vector<std::string>& members) const;
   // A file of the server's own, readable to its filters (a filter must be
   // root's and in a directory only root may write).
   std::string addFile(const std::string& name, const std::string& contents, int mode) const;
