@@ -142,6 +142,7 @@ struct TerminalSession::State : TerminalKeys::Input, PresentedScreen {
   // A console sends whole keys: there is no time-out to decide.
   std::optional<TerminalKeys::Duration> decideAt() const override { return std::nullopt; }
   void waitForInput(std::optional<std::chrono::milliseconds> wait) override;
+  void readAvailable() override { readPending(); }
   void beep() override { MessageBeep(MB_OK); }
   TerminalKeys::Duration now() override {
     return std::chrono::steady_clock::now().time_since_epoch();
@@ -410,6 +411,10 @@ void TerminalSession::present(const Screen& screen, CursorShape cursor) {
 
 std::optional<Key> TerminalSession::readKey(std::optional<std::chrono::milliseconds> timeout) {
   return state_->keys.readKey(*state_, timeout);
+}
+
+bool TerminalSession::breakKeyWaiting() {
+  return state_->keys.breakKeyWaiting(*state_);
 }
 
 void TerminalSession::keepLastScreen(const Screen& screen) {
