@@ -27,8 +27,13 @@ void TerminalKeys::hold(Key key) {
 
 bool TerminalKeys::breakKeyWaiting(Input& input) {
   if (tooSmall_) return false;
-  input.readAvailable();
   const auto now = input.now();
+  // A read a key would double what a paste costs; a Ctrl-C is still seen
+  // within a few milliseconds of its coming.
+  if (!lastInputRead_ || now - *lastInputRead_ >= kBreakKeyLook) {
+    input.readAvailable();
+    lastInputRead_ = now;
+  }
   while (const auto key = input.take(now)) hold(*key);
   return breaksHeld_ > 0;
 }

@@ -17,6 +17,8 @@ namespace zanto {
 // the new size: keys read while the screen is too small are dropped only once
 // they are this old, and kept if the screen can be seen again before that.
 inline constexpr std::chrono::milliseconds kUnseenGrace{250};
+// How often the look for a Ctrl-C reads the input.
+inline constexpr std::chrono::milliseconds kBreakKeyLook{2};
 
 class TerminalKeys {
  public:
@@ -65,7 +67,8 @@ class TerminalKeys {
   // Keys taken from the input before readKey wants them: typed while the
   // screen could be seen, kept while it cannot, or looked through for Ctrl-C.
   std::deque<Key> held_;
-  std::size_t breaksHeld_ = 0;  // the Ctrl-C keys in held_
+  std::size_t breaksHeld_ = 0;             // the Ctrl-C keys in held_
+  std::optional<Duration> lastInputRead_;  // by breakKeyWaiting
   void hold(Key key);
   // Keys read while the screen is too small, and when.
   std::deque<std::pair<Key, Duration>> unseen_;
