@@ -1,7 +1,8 @@
 // How long the program takes for 1 MB of keys typed at an entry through a
 // pseudo-terminal: cursor keys (Left and Right by turns), then plain
 // characters. Each run starts the program, waits for its first entry, writes
-// the keys while reading all it draws, then Ctrl-C, and times until it ends.
+// the keys while reading all it draws, then the rest of the entries, Q and a
+// key (a Ctrl-C would be acted on ahead of the keys), and times until it ends.
 // Usage: pty_keys PROGRAM
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -31,7 +32,7 @@ double run(const char* program, const std::string& keys) {
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
   const auto start = std::chrono::steady_clock::now();
   std::size_t written = 0;
-  const std::string all = keys + "\x03";
+  const std::string all = keys + "\r.5\r150\rY\r2800\rQ ";
   while (written < all.size()) {
     pollfd out[2] = {{fd, POLLOUT, 0}, {fd, POLLIN, 0}};
     ::poll(out, 2, 1000);

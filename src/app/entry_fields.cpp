@@ -33,7 +33,7 @@ void rejectEntry(Console& console, int promptRow) {
   console.setColor(0, 7);
   console.writeLine(" oops! ");
   console.setColor(7, 0);
-  console.pause(1);
+  console.pause(1, PauseBefore::entry);
   console.locate(promptRow, 1);
   console.writeLine(std::string(60, ' '));
   console.locate(promptRow, 1);
@@ -45,7 +45,7 @@ void refuseAtmosphere(Console& console) {
   console.setColor(0, 7);
   console.writeText(unusableAtmosphereMessage);
   console.setColor(7, 0);
-  console.pause(1);
+  console.pause(1, PauseBefore::entry);
   const int firstRow = temperatureRowAbove(console.screen(), messageRow);
   for (int row = firstRow; row <= messageRow; ++row) {
     console.locate(row, 1);

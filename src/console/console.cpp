@@ -25,17 +25,29 @@ std::chrono::steady_clock::duration pauseLength(std::int32_t seconds) {
 Console::Console(TerminalBackend& backend, Clock& clock) : backend_(backend), clock_(clock) {}
 
 void Console::drainBackend() {
-  while (const auto key = backend_.readKey(std::chrono::milliseconds(0))) queue_.push_back(*key);
+  while (const auto key = backend_.readKey(std::chrono::milliseconds(0))) queueKey(*key);
+}
+
+void Console::queueKey(Key key) {
+  if (key == charKey(kCtrlC)) ++breaksQueued_;
+  queue_.push_back(key);
 }
 
 Key Console::takeKey() {
   while (queue_.empty()) {
     backend_.present(screen_, cursor_);
-    if (const auto key = backend_.readKey(std::nullopt)) queue_.push_back(*key);
+    if (const auto key = backend_.readKey(std::nullopt)) queueKey(*key);
   }
   const Key key = queue_.front();
   queue_.pop_front();
+  if (key == charKey(kCtrlC)) --breaksQueued_;
   return key;
+}
+
+Key Console::takeEntryKey() {
+  // The keys before it are never acted on: the program ends.
+  if (breaksQueued_ > 0 || backend_.breakKeyWaiting()) return charKey(kCtrlC);
+  return takeKey();
 }
 
 std::uint8_t Console::waitKey() {
@@ -49,24 +61,24 @@ std::string Console::pollKey() {
     // A short look keeps a loop of polls from spinning the processor; the
     // screen is drawn because such a loop is how the program waits.
     backend_.present(screen_, CursorShape::hidden);
-    if (const auto key = backend_.readKey(std::chrono::milliseconds(10))) queue_.push_back(*key);
+    if (const auto key = backend_.readKey(std::chrono::milliseconds(10))) queueKey(*key);
     if (queue_.empty()) return "";
   }
-  const Key key = queue_.front();
-  queue_.pop_front();
+  const Key key = takeKey();
   if (key.ch != 0) return std::string(1, static_cast<char>(key.ch));
   return std::string{'\0', static_cast<char>(key.scan)};
 }
 
-void Console::pause(std::int32_t seconds) {
+void Console::pause(std::int32_t seconds, PauseBefore before) {
   if (seconds < 0) return;
   // Keys typed before the pause began are queued first so that they cannot end it.
   drainBackend();
+  if (before == PauseBefore::entry && breaksQueued_ > 0) return;
   backend_.present(screen_, CursorShape::hidden);
   if (seconds == 0) {
     while (true) {
       if (const auto key = backend_.readKey(std::nullopt)) {
-        queue_.push_back(*key);
+        queueKey(*key);
         return;
       }
     }
@@ -77,7 +89,7 @@ void Console::pause(std::int32_t seconds) {
     if (left <= std::chrono::steady_clock::duration::zero()) return;
     const auto timeout = std::chrono::ceil<std::chrono::milliseconds>(left);
     if (const auto key = backend_.readKey(timeout)) {
-      queue_.push_back(*key);
+      queueKey(*key);
       return;
     }
   }

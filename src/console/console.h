@@ -2,6 +2,7 @@
 // over a TerminalBackend and a Clock.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -19,6 +20,11 @@ namespace zanto {
 struct ProgramExit {
   int status = 0;
 };
+
+// What a pause comes before. An entry acts on the break key ahead of the keys
+// typed before it, so before one the pause ends for a break key typed at any
+// time, also before the pause began.
+enum class PauseBefore { other, entry };
 
 class Console {
  public:
@@ -40,7 +46,7 @@ class Console {
   float inputNumber(std::string_view prompt);
   std::uint8_t waitKey();
   std::string pollKey();
-  void pause(std::int32_t seconds);
+  void pause(std::int32_t seconds, PauseBefore before = PauseBefore::other);
   [[noreturn]] void endProgram();
   void beep();
 
@@ -60,12 +66,17 @@ class Console {
                               const std::function<bool(const std::string&)>& accepted);
   // Moves every key the backend already has into the queue, without waiting.
   void drainBackend();
+  void queueKey(Key key);
   Key takeKey();
+  // The line editor's next key: Ctrl-C first, wherever it waits among the
+  // keys typed so far.
+  Key takeEntryKey();
 
   TerminalBackend& backend_;
   Clock& clock_;
   Screen screen_;
   std::deque<Key> queue_;
+  std::size_t breaksQueued_ = 0;  // the Ctrl-C keys in queue_
   std::function<void()> closeChannels_;
   CursorShape cursor_ = CursorShape::hidden;
 };

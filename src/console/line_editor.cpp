@@ -207,7 +207,7 @@ std::string editLine(Console& console, std::string_view prompt,
 
   while (true) {
     console.cursor_ = insert ? CursorShape::halfBlock : CursorShape::underline;
-    const Key key = console.takeKey();
+    const Key key = console.takeEntryKey();
     const Binding binding = bindingFor(key);
     if (binding.endsInsert) insert = false;
     const std::string before = text;

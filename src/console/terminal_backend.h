@@ -25,6 +25,9 @@ class TerminalBackend {
   virtual void present(const Screen& screen, CursorShape cursor) = 0;
   // Waits up to the timeout (for ever when none) for one keystroke.
   virtual std::optional<Key> readKey(std::optional<std::chrono::milliseconds> timeout) = 0;
+  // Whether a Ctrl-C is among the keys typed so far that readKey has not
+  // given yet. Never waits; the keys keep their order for readKey.
+  virtual bool breakKeyWaiting() = 0;
   virtual void beep() = 0;
   // The program's screen as it ended, which may differ from the last one
   // presented (Quit clears it and ends without a wait): what a backend leaves

@@ -135,36 +135,48 @@ struct SequenceStep {
   Dropping dropping = Dropping::nothing;
 };
 
-// The key a terminal's own key strings give the plain SS3 code with this
-// final, if they list it.
-const KeyString* plainSs3String(char final, const std::vector<KeyString>& keyStrings) {
-  for (const KeyString& k : keyStrings) {
-    if (k.bytes.size() == 3 && k.bytes[0] == '\x1b' && k.bytes[1] == 'O' && k.bytes[2] == final)
-      return &k;
+// The keypad's keys in SS3 j..y: those with a cursor or editing key on them
+// are that key, as terminals send them with Num Lock off (with it on, the
+// digits themselves), and PuTTY whatever Num Lock's state, whatever TERM
+// says; the middle key (u) has none and gives nothing. The rest type their
+// character.
+struct KeypadKey {
+  KeyName name;
+  char typed;  // 0: none
+};
+KeypadKey keypadKey(char final) {
+  switch (final) {
+    case 'w': return {NamedKey::home, 0};
+    case 'x': return {NamedKey::up, 0};
+    case 'y': return {NamedKey::pageUp, 0};
+    case 't': return {NamedKey::left, 0};
+    case 'v': return {NamedKey::right, 0};
+    case 'q': return {NamedKey::end, 0};
+    case 'r': return {NamedKey::down, 0};
+    case 's': return {NamedKey::pageDown, 0};
+    case 'p': return {NamedKey::insert, 0};
+    case 'n': return {NamedKey::del, 0};
+    case 'j': return {kNone, '*'};
+    case 'k': return {kNone, '+'};
+    case 'l': return {kNone, ','};
+    case 'm': return {kNone, '-'};
+    case 'o': return {kNone, '/'};
+    default: return {kNone, 0};
   }
-  return nullptr;
 }
 
 // SS3: the cursor keys and F1-F4 of the application modes, and the keypad.
 // Empty for a final that names no key: ESC O is also Esc and a capital O.
-std::optional<SequenceStep> ss3Step(std::string_view parameters, char final, std::size_t used,
-                                    const std::vector<KeyString>& keyStrings) {
-  static constexpr std::string_view keypad = "*+,-./0123456789";  // SS3 j .. y
+std::optional<SequenceStep> ss3Step(std::string_view parameters, char final, std::size_t used) {
   if (final >= 'j' && final <= 'y') {
-    // mlterm sends a keypad key with Shift, Ctrl or Alt as ESC O 0;m and the
-    // key's final. Where the terminal's plain code of that key is a cursor or
-    // editing key, so is the modified one; its digit would be typed text.
-    if (!parameters.empty()) {
-      if (const KeyString* plain = plainSs3String(final, keyStrings)) {
-        const Parameters p = readParameters(parameters);
-        if (p.privateMarker) return SequenceStep{std::nullopt, used};
-        const int modifier = p.second >= 0 ? p.second : (p.first >= 0 ? p.first : 1);
-        return SequenceStep{modifiedKey(plain->name, modifier), used};
-      }
-    }
-    return SequenceStep{
-        plainKey(charKey(static_cast<std::uint8_t>(keypad[static_cast<std::size_t>(final - 'j')]))),
-        used};
+    const KeypadKey key = keypadKey(final);
+    if (key.typed != 0)
+      return SequenceStep{plainKey(charKey(static_cast<std::uint8_t>(key.typed))), used};
+    // mlterm sends a keypad key with Shift, Ctrl or Alt as ESC O 0;m and the key's final.
+    const Parameters p = readParameters(parameters);
+    if (!key.name || p.privateMarker) return SequenceStep{std::nullopt, used};
+    const int modifier = p.second >= 0 ? p.second : (p.first >= 0 ? p.first : 1);
+    return SequenceStep{modifiedKey(key.name, modifier), used};
   }
   if (final == 'M') return SequenceStep{plainKey(charKey(kEnter)), used};
   if (final == 'X') return SequenceStep{plainKey(charKey('=')), used};
@@ -202,8 +214,7 @@ constexpr std::size_t kX10MouseLength = 6;
 // no sequence this decoder knows the form of: the Esc is then a key of its
 // own, and what follows it is typed afresh. A complete CSI sequence that names
 // no key (a key the PC keyboard lacks, a report) is used up whole.
-std::optional<SequenceStep> decodeSequence(std::string_view bytes, bool expired,
-                                           const std::vector<KeyString>& keyStrings) {
+std::optional<SequenceStep> decodeSequence(std::string_view bytes, bool expired) {
   const SequenceStep incomplete{};
   const bool ss3 = bytes[1] == 'O';
   if (!ss3 && bytes.size() >= 3 && bytes[2] == '[') {  // the Linux console's F1-F5: ESC [ [ A..E
@@ -235,7 +246,7 @@ std::optional<SequenceStep> decodeSequence(std::string_view bytes, bool expired,
   if (!isFinalByte(final) && final != '$') return std::nullopt;
   const std::string_view parameters = bytes.substr(2, i - 2);
   const char f = static_cast<char>(final);
-  if (ss3) return ss3Step(parameters, f, i + 1, keyStrings);
+  if (ss3) return ss3Step(parameters, f, i + 1);
   return SequenceStep{csiKey(parameters, f), i + 1};
 }
 
@@ -262,7 +273,7 @@ std::optional<SequenceStep> matchKeyString(std::string_view bytes, bool expired,
 std::optional<SequenceStep> decodeEscape(std::string_view bytes, bool expired,
                                          const std::vector<KeyString>& keyStrings) {
   if (const auto step = matchKeyString(bytes, expired, keyStrings)) return step;
-  if (bytes[1] == '[' || bytes[1] == 'O') return decodeSequence(bytes, expired, keyStrings);
+  if (bytes[1] == '[' || bytes[1] == 'O') return decodeSequence(bytes, expired);
   if (isStringIntroducer(bytes[1])) {
     // Alone it may be Alt with that key, typed: only what follows makes it a string.
     if (bytes.size() == 2) return expired ? std::nullopt : std::optional(SequenceStep{});

@@ -38,6 +38,7 @@ class TerminalSession : public TerminalBackend, public Clock {
 
   void present(const Screen& screen, CursorShape cursor) override;
   std::optional<Key> readKey(std::optional<std::chrono::milliseconds> timeout) override;
+  bool breakKeyWaiting() override;
   void beep() override;
   void keepLastScreen(const Screen& screen) override;
   std::chrono::steady_clock::duration now() override;

@@ -11,13 +11,31 @@ void TerminalKeys::setTooSmall(bool tooSmall, Duration now, Input& input) {
   const bool wasTooSmall = tooSmall_;
   tooSmall_ = tooSmall;
   if (tooSmall && !wasTooSmall) {
-    while (const auto key = input.take(now)) held_.push_back(*key);
+    while (const auto key = input.take(now)) hold(*key);
   }
   if (!tooSmall && wasTooSmall) {
     dropKeysWhileTooSmall(input, now);
-    for (const auto& [key, when] : unseen_) held_.push_back(key);
+    for (const auto& [key, when] : unseen_) hold(key);
     unseen_.clear();
   }
+}
+
+void TerminalKeys::hold(Key key) {
+  if (key == charKey(kCtrlC)) ++breaksHeld_;
+  held_.push_back(key);
+}
+
+bool TerminalKeys::breakKeyWaiting(Input& input) {
+  if (tooSmall_) return false;
+  const auto now = input.now();
+  // A read a key would double what a paste costs; a Ctrl-C is still seen
+  // within a few milliseconds of its coming.
+  if (!lastInputRead_ || now - *lastInputRead_ >= kBreakKeyLook) {
+    input.readAvailable();
+    lastInputRead_ = now;
+  }
+  while (const auto key = input.take(now)) hold(*key);
+  return breaksHeld_ > 0;
 }
 
 // The user cannot see where keys would go: Ctrl-C leaves, every other key is
@@ -50,6 +68,7 @@ std::optional<Key> TerminalKeys::readKey(Input& input,
     } else if (!held_.empty()) {
       const Key key = held_.front();
       held_.pop_front();
+      if (key == charKey(kCtrlC)) --breaksHeld_;
       return key;
     } else if (auto key = input.take(time)) {
       return key;

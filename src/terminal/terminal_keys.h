@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <deque>
 #include <optional>
 #include <utility>
@@ -16,6 +17,8 @@ namespace zanto {
 // the new size: keys read while the screen is too small are dropped only once
 // they are this old, and kept if the screen can be seen again before that.
 inline constexpr std::chrono::milliseconds kUnseenGrace{250};
+// How often the look for a Ctrl-C reads the input.
+inline constexpr std::chrono::milliseconds kBreakKeyLook{2};
 
 class TerminalKeys {
  public:
@@ -34,6 +37,8 @@ class TerminalKeys {
     // Waits up to the time (for ever when none) for input and reads it; an
     // input gone throws ProgramExit.
     virtual void waitForInput(std::optional<std::chrono::milliseconds> wait) = 0;
+    // Reads what input has come, without waiting and without drawing.
+    virtual void readAvailable() = 0;
     virtual void beep() = 0;
     virtual Duration now() = 0;
   };
@@ -47,13 +52,24 @@ class TerminalKeys {
   void setTooSmall(bool tooSmall, Duration now, Input& input);
 
   std::optional<Key> readKey(Input& input, std::optional<std::chrono::milliseconds> timeout);
+  // Whether a Ctrl-C waits among the keys typed so far: all the input has
+  // sent is taken ahead, in order, for readKey to give. While the screen is
+  // too small readKey deals with Ctrl-C itself.
+  bool breakKeyWaiting(Input& input);
+  // Keys taken ahead that readKey has still to give.
+  bool keysTakenAhead() const { return !tooSmall_ && !held_.empty(); }
 
  private:
   void dropKeysWhileTooSmall(Input& input, Duration now);
   std::optional<Duration> nextUnseenDrop() const;
 
   bool tooSmall_ = false;
-  std::deque<Key> held_;  // keys typed while the screen could be seen, kept while it cannot
+  // Keys taken from the input before readKey wants them: typed while the
+  // screen could be seen, kept while it cannot, or looked through for Ctrl-C.
+  std::deque<Key> held_;
+  std::size_t breaksHeld_ = 0;             // the Ctrl-C keys in held_
+  std::optional<Duration> lastInputRead_;  // by breakKeyWaiting
+  void hold(Key key);
   // Keys read while the screen is too small, and when.
   std::deque<std::pair<Key, Duration>> unseen_;
 };

@@ -112,21 +112,6 @@ constexpr std::array<FamilyKeyString, 8> kStLocalKeys = {{
 }};
 // clang-format on
 
-// With keypad transmit on, rxvt and mlterm send the keypad's SS3 codes, and
-// st those of its arrows, only while Num Lock is off (with it on, the digits
-// themselves): they are the keypad's cursor and editing keys, as xterm sends
-// them there, and its middle key, which xterm's common forms drop.
-// clang-format off
-constexpr std::array<FamilyKeyString, 11> kKeypadNavigationKeys = {{
-    {"\x1bOw", NamedKey::home, kPlain}, {"\x1bOx", NamedKey::up, kPlain},
-    {"\x1bOy", NamedKey::pageUp, kPlain}, {"\x1bOt", NamedKey::left, kPlain},
-    {"\x1bOv", NamedKey::right, kPlain}, {"\x1bOq", NamedKey::end, kPlain},
-    {"\x1bOr", NamedKey::down, kPlain}, {"\x1bOs", NamedKey::pageDown, kPlain},
-    {"\x1bOp", NamedKey::insert, kPlain}, {"\x1bOn", NamedKey::del, kPlain},
-    {"\x1bOu", std::nullopt, kPlain},
-}};
-// clang-format on
-
 }  // namespace
 
 bool understandsDecscusr(std::string_view term, bool insideTmux) {
@@ -151,12 +136,8 @@ std::vector<KeyString> terminalKeyStrings(
     for (const ModifierSuffix& m : kModifierSuffixes)
       add(capability((std::string(c.name) + m.suffix).c_str()), c.key, m.modifiers);
   }
-  const bool st = inFamily(term, "st") || inFamily(term, "stterm");
-  if (st) {
+  if (inFamily(term, "st") || inFamily(term, "stterm")) {
     for (const FamilyKeyString& k : kStLocalKeys) add(k.bytes, k.key, k.modifiers);
-  }
-  if (st || inFamily(term, "rxvt") || inFamily(term, "mlterm")) {
-    for (const FamilyKeyString& k : kKeypadNavigationKeys) add(k.bytes, k.key, k.modifiers);
   }
   return strings;
 }

@@ -10,16 +10,19 @@ ScriptedBackend& ScriptedBackend::keys(std::string_view text) {
 }
 
 ScriptedBackend& ScriptedBackend::key(Key k) {
+  breaksAhead_.reset();
   script_.push_back(Item{ItemKind::key, k, {}});
   return *this;
 }
 
 ScriptedBackend& ScriptedBackend::wait(Duration delay) {
+  breaksAhead_.reset();
   script_.push_back(Item{ItemKind::delay, {}, delay});
   return *this;
 }
 
 ScriptedBackend& ScriptedBackend::timeOut() {
+  breaksAhead_.reset();
   script_.push_back(Item{ItemKind::timeOut, {}, {}});
   return *this;
 }
@@ -49,6 +52,7 @@ std::optional<Key> ScriptedBackend::readKey(std::optional<std::chrono::milliseco
       case ItemKind::key: {
         const Key k = item.key;
         script_.pop_front();
+        if (breaksAhead_ && k == charKey(kCtrlC)) --*breaksAhead_;
         idle_ = Duration::zero();
         ++keysTaken_;
         advance();
@@ -57,6 +61,7 @@ std::optional<Key> ScriptedBackend::readKey(std::optional<std::chrono::milliseco
       case ItemKind::timeOut:
         if (left && *left <= Duration::zero()) return std::nullopt;
         script_.pop_front();
+        breaksAhead_.reset();
         advance();
         if (!left) continue;
         now_ += *left;
@@ -71,6 +76,7 @@ std::optional<Key> ScriptedBackend::readKey(std::optional<std::chrono::milliseco
         now_ += item.delay;
         if (left) *left -= item.delay;
         script_.pop_front();
+        breaksAhead_.reset();
         advance();
         break;
     }
@@ -80,6 +86,19 @@ std::optional<Key> ScriptedBackend::readKey(std::optional<std::chrono::milliseco
   idle_ += *left;
   if (idle_ > idleLimit_) throw ScriptExhausted();
   return std::nullopt;
+}
+
+bool ScriptedBackend::breakKeyWaiting() {
+  // Counted once for the keys before the first delay, not at every look: a
+  // fuzzer's script is long.
+  if (!breaksAhead_) {
+    breaksAhead_ = 0;
+    for (const Item& item : script_) {
+      if (item.kind != ItemKind::key) break;
+      if (item.key == charKey(kCtrlC)) ++*breaksAhead_;
+    }
+  }
+  return *breaksAhead_ > 0;
 }
 
 std::size_t ScriptedBackend::keysLeft() const {

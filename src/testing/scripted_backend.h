@@ -50,6 +50,8 @@ class ScriptedBackend : public TerminalBackend, public Clock {
   // TerminalBackend
   void present(const Screen& screen, CursorShape cursor) override;
   std::optional<Key> readKey(std::optional<std::chrono::milliseconds> timeout) override;
+  // Only keys typed ahead count: those after a delay are not typed yet.
+  bool breakKeyWaiting() override;
   void beep() override { ++beeps_; }
   void keepLastScreen(const Screen& screen) override { keptScreen_ = screen; }
   // Clock
@@ -92,6 +94,7 @@ class ScriptedBackend : public TerminalBackend, public Clock {
   long stepBudget_ = 0;
   long steps_ = 0;
   std::size_t keysTaken_ = 0;
+  std::optional<std::size_t> breaksAhead_;  // Ctrl-C keys before the first delay; none: not counted
   int beeps_ = 0;
   int presents_ = 0;
   CursorShape lastCursor_ = CursorShape::hidden;

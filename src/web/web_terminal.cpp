@@ -47,6 +47,7 @@ std::optional<Key> WebTerminal::readKey(std::optional<std::chrono::milliseconds>
   if (keys_.empty()) return std::nullopt;
   const Key key = keys_.front();
   keys_.pop_front();
+  if (key == charKey(kCtrlC)) --breaks_;
   return key;
 }
 
@@ -61,11 +62,13 @@ std::chrono::steady_clock::duration WebTerminal::now() {
 
 void WebTerminal::push(const std::vector<Key>& keys) {
   keys_.insert(keys_.end(), keys.begin(), keys.end());
+  breaks_ += static_cast<std::size_t>(std::count(keys.begin(), keys.end(), charKey(kCtrlC)));
 }
 
 void WebTerminal::waitForRestart(int status) {
   page_wait_for_restart(status);
   keys_.clear();
+  breaks_ = 0;
 }
 
 }  // namespace zanto

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -16,6 +17,7 @@ class WebTerminal : public TerminalBackend, public Clock {
  public:
   void present(const Screen& screen, CursorShape cursor) override;
   std::optional<Key> readKey(std::optional<std::chrono::milliseconds> timeout) override;
+  bool breakKeyWaiting() override { return breaks_ > 0; }
   void beep() override;
   std::chrono::steady_clock::duration now() override;
 
@@ -29,6 +31,7 @@ class WebTerminal : public TerminalBackend, public Clock {
 
  private:
   std::deque<Key> keys_;
+  std::size_t breaks_ = 0;  // the Ctrl-C keys in keys_, counted: a paste can be long
   // One cell as the page reads it: the byte, foreground << 8, background << 12, blink << 15.
   std::array<std::uint16_t, kScreenRows * kScreenColumns> packed_{};
 };

@@ -315,6 +315,49 @@ TEST_F(ProgramTest, KeyTypedDuringTheRefusalPauseIsTakenByTheChangeMenu) {
   EXPECT_LT(script.now(), 1s);
 }
 
+// A Ctrl-C typed while an entry waits, or during the pause of a refusal or of
+// the message before the conditions are asked again, ends the program at
+// once: no refusal typed before it costs its second first.
+TEST_F(ProgramTest, CtrlCBreaksAtOnceAheadOfRefusedEntries) {
+  struct Case {
+    const char* name;
+    std::string typed;  // typed ahead
+    std::chrono::milliseconds ctrlCAt;
+    int row;
+    std::string shown;
+  };
+  std::string twentyRefused = "\r";
+  for (int i = 0; i < 20; ++i) twentyRefused += "x\r";
+  const std::string coefficient = "Ballistic coefficient.................  *Break*";
+  const Case cases[] = {
+      {"after twenty refused entries", twentyRefused, 50ms, 9, coefficient},
+      {"during a refusal's pause", "\rx\r", 500ms, 9, coefficient},
+      {"during the message of unusable conditions", "\r.5\r150\rN\r25\r29028\r80\r29\r5000\r",
+       300ms, 12, cp437FromUtf8("» Temperature, °F ................[60]  *Break*")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedBackend keys;
+    Console fresh{keys, keys};
+    keys.keys(c.typed).wait(c.ctrlCAt).key(charKey(kCtrlC)).keys("5\r");
+    EXPECT_EQ(runProgram(fresh, printer, port), 0);
+    EXPECT_EQ(keys.now(), c.ctrlCAt);
+    EXPECT_EQ(screenRow(fresh.screen(), c.row), c.shown);
+  }
+}
+
+// At a menu Ctrl-C is a key like any other, taken in its turn; the pause of a
+// message before a menu is not cut short by one typed before it.
+TEST_F(ProgramTest, CtrlCAtAMenuIsTakenInTurnAndDoesNothing) {
+  port.answers = {false};
+  typeWorkedExample().wait(10ms).keys("x").key(charKey(kCtrlC)).keys("P").key(charKey(kCtrlC));
+  script.keys("C");
+  EXPECT_EQ(run(), -1);
+  EXPECT_NE(frameShowing(23, 44, "* Cannot Print *"), nullptr);
+  EXPECT_EQ(row(23), kChangeMenu);
+  EXPECT_GE(script.now(), 10ms + 2 * 980ms);
+}
+
 TEST_F(ProgramTest, PrintSendsTheTableToAReadyPrinterAndKeepsTheScreen) {
   typeWorkedExample().keys("P");
   EXPECT_EQ(run(), -1);

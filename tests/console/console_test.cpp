@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "console/support/console_fixture.h"
 
 namespace zanto::test {
@@ -66,6 +68,33 @@ TEST_F(ConsoleTest, KeysAfterThePauseWaitInTheScript) {
   EXPECT_EQ(script.keysLeft(), 1U);
   EXPECT_EQ(console.waitKey(), 'k');
   EXPECT_DOUBLE_EQ(elapsedMs(), 2000);
+}
+
+// Before an entry, which acts on Ctrl-C at once, a Ctrl-C typed before the
+// pause ends it too; elsewhere it is a key like any other.
+TEST_F(ConsoleTest, ACtrlCTypedBeforeThePauseEndsItOnlyBeforeAnEntry) {
+  struct Case {
+    const char* name;
+    PauseBefore before;
+    std::vector<Key> typed;
+    double ms;
+  };
+  const double second = 18 * 1000.0 / 18.2;
+  const Key ctrlC = charKey(kCtrlC);
+  const Case cases[] = {
+      {"before an entry", PauseBefore::entry, {ctrlC}, 0},
+      {"behind other keys", PauseBefore::entry, {charKey('a'), ctrlC, charKey('b')}, 0},
+      {"other keys alone", PauseBefore::entry, {charKey('a')}, second},
+      {"before a menu", PauseBefore::other, {charKey('a'), ctrlC}, second},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const Key k : c.typed) script.key(k);
+    const double before = elapsedMs();
+    console.pause(1, c.before);
+    EXPECT_NEAR(elapsedMs() - before, c.ms, 1.0);
+    for (const Key k : c.typed) EXPECT_EQ(console.waitKey(), k.ch) << "kept, in order";
+  }
 }
 
 TEST_F(ConsoleTest, PauseZeroWaitsForAKeyAlone) {

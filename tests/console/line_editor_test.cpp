@@ -199,7 +199,8 @@ TEST_F(LineEditorTest, ShrinkingAWrappedTextBlanksTheNextRow) {
 
 TEST_F(LineEditorTest, CtrlCWritesBreakBehindTheTextClosesChannelsAndEndsWithStatus0) {
   channels.openChannel("LPT1:").writeText("x");
-  script.keys("abc").key(kHome).key(charKey(kCtrlC));
+  // Typed once the entry has taken the keys before it: typed ahead, it goes first.
+  script.keys("abc").key(kHome).wait(10ms).key(charKey(kCtrlC));
   console.locate(5, 1);
   try {
     console.lineInput("P>");
@@ -211,6 +212,17 @@ TEST_F(LineEditorTest, CtrlCWritesBreakBehindTheTextClosesChannelsAndEndsWithSta
   EXPECT_EQ(row(6), "");
   EXPECT_FALSE(printer.open);
   EXPECT_EQ(printer.sessions, 1);
+}
+
+// The break key goes before the keys typed ahead of it, which are never acted on.
+TEST_F(LineEditorTest, CtrlCTypedAheadBreaksBeforeTheKeysTypedBeforeIt) {
+  channels.openChannel("LPT1:").writeText("x");
+  script.keys("abc").key(kLeft).keys("\rdef").key(charKey(kCtrlC)).keys("g");
+  console.locate(5, 1);
+  EXPECT_THROW(console.lineInput("P>"), ProgramExit);
+  EXPECT_EQ(row(5), "P>*Break*");
+  EXPECT_FALSE(printer.open);
+  EXPECT_EQ(script.keysLeft(), 10U) << "no key was taken";
 }
 
 TEST_F(LineEditorTest, CursorIsUnderlineWhileWaitingAndHalfBlockInInsertMode) {

@@ -4,6 +4,7 @@
 # table below is a fresh run. tmux passes the bytes on unchanged (send-keys -H).
 #   st     st-256color, with and without keypad transmit mode
 #   urxvt  rxvt-unicode-256color: its Shift, Ctrl and Alt forms
+#   keypad zutty's keypad under its TERM=xterm-256color, Num Lock off and on
 #   hostile  what a terminal sends that is no key, or input that never ends:
 #          none of it typed, and the keys after it kept
 # Usage: program_keys_tmux_test.sh CHECK PROGRAM
@@ -47,6 +48,17 @@ urxvt)
     'a b c \e[d Z|abZ'                 # Shift-Left
     'a b c \eOw Z|Zbc'                 # keypad Home, keypad transmit on, Num Lock off
     'a b c \e[D \eOn|ab'               # keypad Del there
+  )
+  ;;
+keypad)
+  term=xterm-256color
+  cases=(
+    'a b c d e \e[D \e[D \e[D \eOw X|Xbcde'  # Num Lock off: keypad Home
+    'a b c d e \e[D \e[D \e[D 7 X|ab7Xe'     # Num Lock on: its 7
+    'a b c \eOt \eOt \eOn|ac'                # keypad Left twice, keypad Del
+    'a b \eOt \eOu X|aX'                      # the middle key does nothing
+    'a \eOt \eOp b|ba'                        # keypad Ins: insert mode on
+    '1 \eOj 2 \eOk 3 \eOm 4 \eOo 5|1*2+3-4/5' # its operators, in SS3 also with Num Lock on
   )
   ;;
 hostile)

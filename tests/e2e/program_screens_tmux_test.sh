@@ -7,6 +7,8 @@
 #   linux   TERM=linux: *Break* at a Zero entry on row 25 keeps that row;
 #   acs     LC_ALL=C: the degree sign from the line-drawing set, also kept;
 #   typeahead  the worked example typed before the program starts;
+#   break_typeahead  Ctrl-C after twenty refused entries ends the program at
+#           once, not after their second each;
 #   esc_tmux, esc_screen  Esc typed at human speed through tmux (500 ms escape
 #           time) and GNU screen (300 ms), which send Esc and the next key together.
 # Usage: program_screens_tmux_test.sh CHECK PROGRAM EXPECTED_ROWS
@@ -234,6 +236,21 @@ typeahead)
     fail "the worked example typed ahead did not give its table"
   tm send-keys -t t q x
   wait_for -x "rc=0" || exit 1
+  ;;
+break_typeahead)
+  start 80 25
+  wait_for "Identifier..........." || exit 1
+  # One write, as a paste: the identifier, then twenty coefficients refused.
+  refused=$(printf '\r'; for _ in {1..20}; do printf 'x\r'; done)
+  tm send-keys -t t -H $(printf '%s' "$refused" | od -An -tx1)
+  tm send-keys -t t C-c
+  sent=$(date +%s%N)
+  wait_for -x "rc=0" || exit 1
+  took=$((($(date +%s%N) - sent) / 1000000))
+  echo "Ctrl-C to the shell's prompt: $took ms"
+  ((took < 1000)) || fail "Ctrl-C took $took ms to end the program"
+  screen | grep -qxF "Ballistic coefficient.................  *Break*" ||
+    fail "the kept screen shows no *Break* at the coefficient"
   ;;
 esc_tmux | esc_screen)
   # The keys reach the multiplexer through a terminal (a pane of the test's

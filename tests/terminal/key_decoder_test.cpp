@@ -103,7 +103,7 @@ const SequenceCase kSequences[] = {
     {"CtrlAt", std::string(1, '\0'), extendedKey(0x03)},
     {"Letter", "a", charKey('a')},
     {"KeypadEnter", "\x1bOM", charKey(kEnter)},
-    {"Keypad7", "\x1bOw", charKey('7')},
+    {"KeypadHome", "\x1bOw", extendedKey(scan::home)},
     // UTF-8 of code page 437 glyphs types their bytes.
     {"Degree", "\xc2\xb0", charKey(0xF8)},
     {"PlusMinus", "\xc2\xb1", charKey(0xF1)},
@@ -224,7 +224,7 @@ const SwallowCase kEscThenKeys[] = {
     {"ThreeEscAndLeft",
      "\x1b\x1b\x1b[D",
      {charKey(kEscape), extendedKey(0x9B)}},  // the last Esc is Alt
-    {"AltKeypad", "\x1b\x1bOw", {charKey(kEscape), charKey('7')}},
+    {"AltKeypad", "\x1b\x1bOw", {namedKey(NamedKey::home, {false, true, false})}},
     {"AltShiftTab", "\x1b\x1b[Z", {charKey(kEscape), extendedKey(0x0F)}},
     // A string's start typed as Alt with a key: Esc and the key.
     {"AltShiftP", "\x1bP", {charKey(kEscape), charKey('P')}},

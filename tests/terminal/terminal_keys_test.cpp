@@ -44,6 +44,12 @@ class TimedInput : public TerminalKeys::Input {
       throw ProgramExit{kHangupStatus};  // would wait for ever
     }
   }
+  void readAvailable() override {
+    while (!arrivals_.empty() && arrivals_.front().first <= now_) {
+      read_.push_back(arrivals_.front().second);
+      arrivals_.pop_front();
+    }
+  }
   void beep() override { ++beeps; }
   Duration now() override { return now_; }
 
@@ -110,6 +116,32 @@ TEST(TerminalKeysTest, CtrlCWhileTheScreenIsTooSmallEndsAsAnInterrupt) {
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.status, kInterruptStatus);
   }
+}
+
+TEST(TerminalKeysTest, LookingForCtrlCTakesWhatHasComeAheadAndKeepsItsOrder) {
+  TimedInput input;
+  TerminalKeys keys;
+  input.readNow(charKey('a'));
+  input.arrive(0ms, charKey('b'));  // come, not read yet
+  input.arrive(200ms, charKey(kCtrlC));
+  input.arrive(200ms, charKey('c'));
+  EXPECT_FALSE(keys.breakKeyWaiting(input)) << "the Ctrl-C is not typed yet";
+  EXPECT_TRUE(keys.keysTakenAhead());
+  input.setNow(200ms);
+  EXPECT_TRUE(keys.breakKeyWaiting(input));
+  for (const Key expected : {charKey('a'), charKey('b'), charKey(kCtrlC), charKey('c')})
+    EXPECT_EQ(keys.readKey(input, 0ms), expected);
+  EXPECT_FALSE(keys.breakKeyWaiting(input)) << "the Ctrl-C was given";
+  EXPECT_FALSE(keys.keysTakenAhead());
+}
+
+TEST(TerminalKeysTest, WhileTheScreenIsTooSmallNoCtrlCIsLookedFor) {
+  TimedInput input;
+  TerminalKeys keys;
+  keys.setTooSmall(true, input.now(), input);
+  input.readNow(charKey(kCtrlC));
+  EXPECT_FALSE(keys.breakKeyWaiting(input)) << "readKey ends the session for it";
+  EXPECT_THROW(keys.readKey(input, 0ms), ProgramExit);
 }
 
 }  // namespace

@@ -175,6 +175,7 @@ struct TerminalSession::State : TerminalKeys::Input, PresentedScreen {
   std::optional<Key> take(TerminalKeys::Duration now) override;
   std::optional<TerminalKeys::Duration> decideAt() const override { return decoder.decideAt(); }
   void waitForInput(std::optional<std::chrono::milliseconds> wait) override;
+  void readAvailable() override;
   void beep() override { ::beep(); }
   TerminalKeys::Duration now() override {
     return std::chrono::steady_clock::now().time_since_epoch();
@@ -621,8 +622,17 @@ std::optional<Key> TerminalSession::State::take(TerminalKeys::Duration now) {
   return key;
 }
 
+void TerminalSession::State::readAvailable() {
+  // What the terminal sent while its answers are due is most likely them,
+  // which are no keys; a paste still coming is read on at the next look.
+  if (answersDue) return;
+  pollfd in{STDIN_FILENO, POLLIN, 0};
+  for (int reads = 0; reads < 16 && ::poll(&in, 1, 0) > 0 && (in.revents & POLLIN) != 0; ++reads)
+    readInput();
+}
+
 bool TerminalSession::State::keysWaiting() {
-  if (!ahead.empty()) return true;
+  if (!ahead.empty() || keys.keysTakenAhead()) return true;
   if (auto key = decoder.take(now())) {
     ahead.push_back(*key);
     return true;
@@ -694,6 +704,10 @@ void TerminalSession::present(const Screen& screen, CursorShape cursor) {
 
 std::optional<Key> TerminalSession::readKey(std::optional<std::chrono::milliseconds> timeout) {
   return state_->keys.readKey(*state_, timeout);
+}
+
+bool TerminalSession::breakKeyWaiting() {
+  return state_->keys.breakKeyWaiting(*state_);
 }
 
 void TerminalSession::keepLastScreen(const Screen& screen) {

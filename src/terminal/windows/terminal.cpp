@@ -132,6 +132,7 @@ struct TerminalSession::State : TerminalKeys::Input, PresentedScreen {
   }
 
   void takeOver();
+  void takeControlEvents();
   void handleEvents() override;
   std::optional<Key> take(TerminalKeys::Duration) override {
     if (typed.empty()) return std::nullopt;
@@ -142,6 +143,11 @@ struct TerminalSession::State : TerminalKeys::Input, PresentedScreen {
   // A console sends whole keys: there is no time-out to decide.
   std::optional<TerminalKeys::Duration> decideAt() const override { return std::nullopt; }
   void waitForInput(std::optional<std::chrono::milliseconds> wait) override;
+  // The look for a Ctrl-C sees one that came as an event too.
+  void readAvailable() override {
+    takeControlEvents();
+    readPending();
+  }
   void beep() override { MessageBeep(MB_OK); }
   TerminalKeys::Duration now() override {
     return std::chrono::steady_clock::now().time_since_epoch();
@@ -218,7 +224,7 @@ void TerminalSession::State::takeOver() {
 // keys (Wine turns the terminal's interrupt into it): while an entry waits it
 // is the key, so *Break* as on Linux. Anywhere else the key would go unheard,
 // and an event another program sent to stop this one must still do so.
-void TerminalSession::State::handleEvents() {
+void TerminalSession::State::takeControlEvents() {
   for (;;) {
     if (const int status = gEndStatus.load(); status != 0) throw ProgramExit{status};
     if (!gCtrlC.exchange(false)) break;
@@ -226,6 +232,10 @@ void TerminalSession::State::handleEvents() {
     if (cursor == CursorShape::hidden) throw ProgramExit{kInterruptStatus};
     typed.push_back(charKey(kCtrlC));
   }
+}
+
+void TerminalSession::State::handleEvents() {
+  takeControlEvents();
   if (resized) {
     resized = false;
     resize();
@@ -410,6 +420,10 @@ void TerminalSession::present(const Screen& screen, CursorShape cursor) {
 
 std::optional<Key> TerminalSession::readKey(std::optional<std::chrono::milliseconds> timeout) {
   return state_->keys.readKey(*state_, timeout);
+}
+
+bool TerminalSession::breakKeyWaiting() {
+  return state_->keys.breakKeyWaiting(*state_);
 }
 
 void TerminalSession::keepLastScreen(const Screen& screen) {

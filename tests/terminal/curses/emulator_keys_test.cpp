@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -216,13 +217,89 @@ TEST(EmulatorKeyStrings, AnEntrysOwnStringsWin) {
 }
 
 // The keypad's middle key without Num Lock gives nothing in xterm (ESC O E);
-// urxvt sends ESC O u for it, which elsewhere is the digit 5.
+// urxvt sends ESC O u for it, and so do others whatever TERM says.
 TEST(EmulatorKeyStrings, KeypadMiddleKeyGivesNothing) {
   const Terminfo entry("rxvt-unicode-256color");
   ASSERT_TRUE(entry.loaded());
   EXPECT_EQ(decodeAll("\x1bOuz", entry.keyStrings("rxvt-unicode-256color")),
             (std::vector<Key>{charKey('z')}));
-  EXPECT_EQ(decodeAll("\x1bOuz", {}), (std::vector<Key>{charKey('5'), charKey('z')}));
+  EXPECT_EQ(decodeAll("\x1bOuz", {}), (std::vector<Key>{charKey('z')}));
+}
+
+// The keypad under the TERM each emulator is run with, as seen under Xvfb with
+// xdotool: with Num Lock off a key does what its label says, with it on it
+// types its digit. pterm sends its codes whatever Num Lock's state (Num Lock
+// itself is PF1), so its keypad always moves.
+struct KeypadKey {
+  const char* emulator;
+  const char* term;
+  const char* key;  // the X key pressed
+  const char* bytes;
+  std::optional<Key> gives;  // none: the key does nothing
+};
+
+TEST(EmulatorKeypad, EachKeyDoesWhatItsLabelSays) {
+  const Key home = extendedKey(scan::home), up = extendedKey(scan::up),
+            pageUp = extendedKey(scan::pageUp), left = extendedKey(scan::left),
+            right = extendedKey(scan::right), end = extendedKey(scan::end),
+            down = extendedKey(scan::down), pageDown = extendedKey(scan::pageDown),
+            ins = extendedKey(scan::insert), del = extendedKey(scan::del);
+  const std::optional<Key> nothing;
+  // clang-format off
+  const KeypadKey cases[] = {
+      {"zutty", "xterm-256color", "KP_Home", "\x1bOw", home},
+      {"zutty", "xterm-256color", "KP_Up", "\x1bOx", up},
+      {"zutty", "xterm-256color", "KP_Prior", "\x1bOy", pageUp},
+      {"zutty", "xterm-256color", "KP_Left", "\x1bOt", left},
+      {"zutty", "xterm-256color", "KP_Begin", "\x1bOu", nothing},
+      {"zutty", "xterm-256color", "KP_Right", "\x1bOv", right},
+      {"zutty", "xterm-256color", "KP_End", "\x1bOq", end},
+      {"zutty", "xterm-256color", "KP_Down", "\x1bOr", down},
+      {"zutty", "xterm-256color", "KP_Next", "\x1bOs", pageDown},
+      {"zutty", "xterm-256color", "KP_Insert", "\x1bOp", ins},
+      {"zutty", "xterm-256color", "KP_Delete", "\x1bOn", del},
+      // With Num Lock on the digits come plain, the operators still in SS3.
+      {"zutty", "xterm-256color", "KP_7", "7", charKey('7')},
+      {"zutty", "xterm-256color", "KP_Decimal", ".", charKey('.')},
+      {"zutty", "xterm-256color", "KP_Multiply", "\x1bOj", charKey('*')},
+      {"zutty", "xterm-256color", "KP_Add", "\x1bOk", charKey('+')},
+      {"zutty", "xterm-256color", "KP_Subtract", "\x1bOm", charKey('-')},
+      {"zutty", "xterm-256color", "KP_Divide", "\x1bOo", charKey('/')},
+      {"zutty", "xterm-256color", "KP_Enter", "\x1bOM", charKey(kEnter)},
+      {"urxvt", "xterm", "KP_Home", "\x1bOw", home},
+      {"urxvt", "xterm", "KP_Begin", "\x1bOu", nothing},
+      {"urxvt", "xterm", "KP_Next", "\x1bOs", pageDown},
+      {"urxvt", "xterm", "KP_Insert", "\x1bOp", ins},
+      {"urxvt", "xterm", "KP_Delete", "\x1bOn", del},
+      {"urxvt", "xterm", "KP_7", "7", charKey('7')},
+      {"urxvt", "xterm", "KP_Multiply", "*", charKey('*')},
+      {"urxvt", "xterm", "KP_Enter", "\r", charKey(kEnter)},
+      // Eterm's keypad transmit mode is off: its cursor and editing keys, but
+      // for the middle key.
+      {"Eterm", "Eterm", "KP_Home", "\x1b[7~", home},
+      {"Eterm", "Eterm", "KP_Up", "\x1b[A", up},
+      {"Eterm", "Eterm", "KP_Begin", "\x1bOu", nothing},
+      {"Eterm", "Eterm", "KP_Delete", "\x1b[3~", del},
+      {"Eterm", "Eterm", "KP_7", "7", charKey('7')},
+      {"pterm", "xterm", "KP_7", "\x1bOw", home},
+      {"pterm", "xterm", "KP_5", "\x1bOu", nothing},
+      {"pterm", "xterm", "KP_0", "\x1bOp", ins},
+      {"pterm", "xterm", "KP_Decimal", "\x1bOn", del},
+      {"pterm", "xterm", "Num_Lock", "\x1bOP", extendedKey(scan::f1)},
+      {"pterm", "xterm", "KP_Multiply", "\x1bOR", extendedKey(scan::f3)},
+      {"pterm", "xterm", "KP_Add", "\x1bOl", charKey(',')},
+      {"pterm", "xterm", "KP_Enter", "\x1bOM", charKey(kEnter)},
+  };
+  // clang-format on
+  for (const KeypadKey& c : cases) {
+    SCOPED_TRACE(std::string(c.emulator) + " " + c.key);
+    const Terminfo entry(c.term);
+    ASSERT_TRUE(entry.loaded()) << "no terminfo entry for " << c.term;
+    std::vector<Key> expected;
+    if (c.gives) expected.push_back(*c.gives);
+    expected.push_back(charKey('z'));
+    EXPECT_EQ(decodeAll(std::string(c.bytes) + "z", entry.keyStrings(c.term)), expected);
+  }
 }
 
 }  // namespace

@@ -565,6 +565,8 @@ void keptBuffer(Console& console, const std::string& exe) {
       console.type("\r");
       console.waitFor("Ballistic coefficient");
       console.type(".4");
+      // Typed ahead of the .4, the Ctrl-C would be acted on first.
+      console.waitForRow("Ballistic coefficient.................  .4");
       console.key('C', 0x03, LEFT_CTRL_PRESSED);
     }
     expectEqual(what + ": status", console.waitExit(), 0);
