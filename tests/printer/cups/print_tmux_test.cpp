@@ -368,6 +368,35 @@ TEST(PrintFromTheProgram, ThousandYardTableOnA4TheUsersOptionsAndWhatEachOutcome
   EXPECT_NE(tmux.screen().find("rc=0"), std::string::npos) << tmux.screen();
 }
 
+// On the table's menu, with a server that takes the connection and never
+// answers: P shows "* Cannot Print *" by the probe's deadline, and a SIGTERM
+// while a second Print waits ends the program at once. Both times are kept
+// as the test's properties.
+void printToSilentServerThenTerminate(const Tmux& tmux, const std::string& messageProperty,
+                                      const std::string& exitProperty) {
+  const auto pressed = Clock::now();
+  tmux.key("p");
+  ASSERT_TRUE(tmux.waitFor("* Cannot Print *")) << tmux.screen();
+  const auto answered = Clock::now() - pressed;
+  ::testing::Test::RecordProperty(messageProperty, std::to_string(Ms(answered).count()));
+  EXPECT_LT(answered, std::chrono::seconds(5));  // a hang guard; the deadline is 2 s
+  ASSERT_TRUE(tmux.waitFor("Next: [C]hange [P]rint [Q]uit"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // the message's two seconds
+
+  const int program = tmux.programPid();
+  ASSERT_GT(program, 0);
+  tmux.key("p");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const auto signalled = Clock::now();
+  ASSERT_EQ(::kill(program, SIGTERM), 0);
+  ASSERT_TRUE(tmux.waitFor("rc=")) << tmux.screen();
+  const auto ended = Clock::now() - signalled;
+  ::testing::Test::RecordProperty(exitProperty, std::to_string(Ms(ended).count()));
+  // A hang guard, under the library's own second-long wait for a go-ahead.
+  EXPECT_LT(ended, std::chrono::milliseconds(500));
+  EXPECT_NE(tmux.screen().find("rc=143"), std::string::npos) << tmux.screen();
+}
+
 // A server that takes the connection and never answers (a wedged cupsd, a
 // firewall that accepts): Print says it cannot print within its deadline,
 // and SIGTERM or closing the window while it waits ends the program at
@@ -389,29 +418,9 @@ TEST(PrintFromTheProgram, SilentServerCannotPrintInTimeAndSigtermOrHangUpEndsThe
 
   const Tmux tmux;
   ASSERT_TRUE(startWithTheWorkedExample(tmux, user.home()));
-  const auto pressed = Clock::now();
-  tmux.key("p");
-  ASSERT_TRUE(tmux.waitFor("* Cannot Print *")) << tmux.screen();
-  const auto answered = Clock::now() - pressed;
-  ::testing::Test::RecordProperty("silent_server_key_to_message_ms",
-                                  std::to_string(Ms(answered).count()));
-  EXPECT_LT(answered, std::chrono::seconds(5));  // a hang guard; the deadline is 2 s
-  ASSERT_TRUE(tmux.waitFor("Next: [C]hange [P]rint [Q]uit"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // the message's two seconds
-
-  const int program = tmux.programPid();
-  ASSERT_GT(program, 0);
-  tmux.key("p");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  const auto signalled = Clock::now();
-  ASSERT_EQ(::kill(program, SIGTERM), 0);
-  ASSERT_TRUE(tmux.waitFor("rc=")) << tmux.screen();
-  const auto ended = Clock::now() - signalled;
-  ::testing::Test::RecordProperty("silent_server_sigterm_to_exit_ms",
-                                  std::to_string(Ms(ended).count()));
-  // A hang guard, under the library's own second-long wait for a go-ahead.
-  EXPECT_LT(ended, std::chrono::milliseconds(500));
-  EXPECT_NE(tmux.screen().find("rc=143"), std::string::npos) << tmux.screen();
+  printToSilentServerThenTerminate(tmux, "silent_server_key_to_message_ms",
+                                   "silent_server_sigterm_to_exit_ms");
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
 
   // Closing the window while Print waits: the hang-up ends the program too.
   tmux.run("kill-server >/dev/null 2>&1");
@@ -501,28 +510,10 @@ TEST(PrintFromTheProgram, SilentServerUnderEachClientEncryptionSetting) {
                                                       << setting.clientConf;
     const Tmux tmux(std::string("-") + setting.name);
     ASSERT_TRUE(startWithTheWorkedExample(tmux, user.home(), setting.environment));
-    const auto pressed = Clock::now();
-    tmux.key("p");
-    ASSERT_TRUE(tmux.waitFor("* Cannot Print *")) << tmux.screen();
-    const auto answered = Clock::now() - pressed;
-    ::testing::Test::RecordProperty(std::string("encryption_key_to_message_ms_") + setting.name,
-                                    std::to_string(Ms(answered).count()));
-    EXPECT_LT(answered, std::chrono::seconds(5));  // a hang guard; the deadline is 2 s
-    ASSERT_TRUE(tmux.waitFor("Next: [C]hange [P]rint [Q]uit"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // the message's two seconds
-
-    const int program = tmux.programPid();
-    ASSERT_GT(program, 0);
-    tmux.key("p");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const auto signalled = Clock::now();
-    ASSERT_EQ(::kill(program, SIGTERM), 0);
-    ASSERT_TRUE(tmux.waitFor("rc=")) << tmux.screen();
-    const auto ended = Clock::now() - signalled;
-    ::testing::Test::RecordProperty(std::string("encryption_sigterm_to_exit_ms_") + setting.name,
-                                    std::to_string(Ms(ended).count()));
-    EXPECT_LT(ended, std::chrono::milliseconds(500));  // a hang guard, as above
-    EXPECT_NE(tmux.screen().find("rc=143"), std::string::npos) << tmux.screen();
+    printToSilentServerThenTerminate(tmux,
+                                     std::string("encryption_key_to_message_ms_") + setting.name,
+                                     std::string("encryption_sigterm_to_exit_ms_") + setting.name);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
   }
   // Nothing of a request went out in the clear.
   for (const std::string& opening : silent.openings())
