@@ -4,6 +4,8 @@
 
 #include <clocale>
 
+#include "app/screen_texts.h"
+
 int main() {
   std::setlocale(LC_ALL, "");
   initscr();
@@ -13,7 +15,10 @@ int main() {
   for (int row = 0; row < 24; ++row)
     mvprintw(row, 0, "%02d The quick brown fox jumps over the lazy dog, then over the lazy cat.",
              row);
-  mvaddstr(24, 11, "Contact author if ZANTLITE.DOC or README.DOC is missing.");
+  // The program's own footer, where it draws it: start_probe waits for it.
+  const auto footer = zanto::kTitleFooter;
+  mvaddnstr(24, 39 - static_cast<int>(footer.size()) / 2, footer.data(),
+            static_cast<int>(footer.size()));
   refresh();
   getch();
   endwin();

@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/screen_texts.h"
 #include "testing/pty_child.h"
 
 namespace {
@@ -30,7 +31,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Both programs end their first screen with this footer on row 25.
-constexpr std::string_view kTitleDrawn = "is missing.";
+constexpr std::string_view kTitleDrawn = zanto::kTitleFooter;
 
 // Answers a cursor position request as a terminal would (a narrow one), at
 // once: the program waits for the answer at its start. The request is taken
@@ -42,7 +43,8 @@ void answerPositionRequests(int pty, std::string& seen) {
   }
 }
 
-// Reads what the program writes until the text appears; false at the time-out.
+// Reads what the program writes until the text appears; false, saying so, at
+// the time-out or when the program is gone first.
 bool readUntil(int pty, std::string& seen, std::string_view text, int timeoutMs = 10000) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   while (seen.find(text) == std::string::npos) {
@@ -50,13 +52,28 @@ bool readUntil(int pty, std::string& seen, std::string_view text, int timeoutMs 
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     pollfd in{pty, POLLIN, 0};
-    if (left <= 0 || ::poll(&in, 1, static_cast<int>(left)) <= 0) return false;
+    const bool ready = left > 0 && ::poll(&in, 1, static_cast<int>(left)) > 0;
     char buffer[8192];
-    const ssize_t n = ::read(pty, buffer, sizeof buffer);
-    if (n <= 0) return false;
+    const ssize_t n = ready ? ::read(pty, buffer, sizeof buffer) : 0;
+    if (n <= 0) {
+      std::fprintf(stderr, "start_probe: %s '%.*s' within %d ms\n",
+                   ready ? "the program ended before it wrote" : "the program did not write",
+                   static_cast<int>(text.size()), text.data(), timeoutMs);
+      return false;
+    }
     seen.append(buffer, static_cast<std::size_t>(n));
   }
   return true;
+}
+
+// Reads until the program has written nothing for quietMs; false, saying so,
+// when it still writes after timeoutMs.
+bool readUntilQuiet(int pty, std::string* seen, int quietMs, const char* what,
+                    int timeoutMs = 10000) {
+  if (zanto::readPtyUntilQuiet(pty, seen, quietMs, timeoutMs)) return true;
+  std::fprintf(stderr, "start_probe: %s did not stand still for %d ms within %d ms\n", what,
+               quietMs, timeoutMs);
+  return false;
 }
 
 // The next output, whatever it is; false when none comes in time.
@@ -107,17 +124,18 @@ int print(const char* program) {
     ok = readUntil(child.fd, seen, next);
   }
   // Let the table's last cells arrive before the Print key.
-  while (ok && readChange(child.fd, 100)) {
-  }
+  ok = ok && readUntilQuiet(child.fd, nullptr, 100, "the table");
   seen.clear();
   const auto pressed = Clock::now();
   type(child.fd, "p");
   ok = ok && readUntil(child.fd, seen, "Printing");
-  ok = ok && readChange(child.fd, 30000, &seen);
+  if (ok && !readChange(child.fd, 30000, &seen)) {
+    std::fprintf(stderr, "start_probe: no change of the screen within 30 s of \"* Printing *\"\n");
+    ok = false;
+  }
   const std::chrono::duration<double, std::milli> elapsed = Clock::now() - pressed;
   // A refused job shows its message after the table; it is no hand-over.
-  while (ok && readChange(child.fd, 200, &seen)) {
-  }
+  ok = ok && readUntilQuiet(child.fd, &seen, 200, "the screen after the Print");
   ok = ok && seen.find("Failed") == std::string::npos;
   const long kib = peakResidentKib(child.pid);
   finish(child);

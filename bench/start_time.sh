@@ -81,8 +81,13 @@ chown root:lp "$srv/tmp" 2>/dev/null && chmod 1770 "$srv/tmp"
 cupsd_pid=$!
 server=localhost:$port
 # lpstat -r succeeds whether or not the scheduler runs: its words tell.
-for ((i = 0; i < 100; i++)); do
+for ((i = 0; ; i++)); do
   [[ $(lpstat -h "$server" -r 2>/dev/null) == "scheduler is running" ]] && break
+  if ((i == 100)); then
+    echo "print timing failed: the private print server did not answer on $server within 5 s" >&2
+    cat "$srv/log/out" "$srv/log/error_log" >&2 2>/dev/null || true
+    exit 1
+  fi
   sleep 0.05
 done
 if ! lpadmin -h "$server" -p pdf -E -v file:///dev/null -P "$ppd" 2>"$work/lpadmin"; then

@@ -11,7 +11,11 @@ windows=${2:-build-windows}
 runs=${3:-30}
 cmake --build "$build" --target zanto-lite start_probe >/dev/null
 export WINEPREFIX=$(cd "$windows" && pwd)/wine-prefix WINEDEBUG=-all
-[ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1
+# A first wineboot takes some 20 s; one that hangs must not hold the run up.
+if [ ! -f "$WINEPREFIX/system.reg" ] && ! timeout 300 wineboot -i >/dev/null 2>&1; then
+  echo "$(basename "$0"): Wine's prefix $WINEPREFIX was not made within 300 s (wineboot -i)" >&2
+  exit 1
+fi
 cmake --build "$windows" --target zanto-lite console_driver >/dev/null
 windows_ms=$(sh tests/terminal/windows/run_on_console.sh /usr/lib/wine/wine64 \
   "$windows/tests/terminal/windows/console_driver.exe" "$windows/zanto-lite.exe" start-time "$runs")

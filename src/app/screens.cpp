@@ -1,5 +1,6 @@
 #include "app/screens.h"
 
+#include "app/screen_texts.h"
 #include "console/console.h"
 #include "console/cp437.h"
 
@@ -73,7 +74,7 @@ void showTitleScreen(Console& console) {
   console.writeLine(rule(35));
   console.locate(headRow + 3, 46);
   console.writeLine(titleNotice());
-  drawFooter(console, "Contact author if ZANTLITE.DOC or README.DOC is missing.");
+  drawFooter(console, kTitleFooter);
 }
 
 void showRestartScreen(Console& console) {
@@ -84,7 +85,7 @@ void showRestartScreen(Console& console) {
   console.writeLine("    RESTART WITH NEW INPUT DATA");
   console.locate(headRow + 3, 46);
   console.writeLine("         (see note below)");
-  drawFooter(console, "ZANTO Lite's \"big brother\" lets you change one data item at a time!");
+  drawFooter(console, kRestartFooter);
 }
 
 void showExitScreen(Console& console, const ContactLines& contact) {

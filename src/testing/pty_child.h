@@ -6,9 +6,14 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace zanto {
 
@@ -49,6 +54,58 @@ inline PtyRead readPty(int fd, std::string* seen, int waitMs) {
   if (n <= 0) return PtyRead::closed;
   if (seen != nullptr) seen->append(buffer, static_cast<std::size_t>(n));
   return PtyRead::data;
+}
+
+// Reads until text is in seen at or after from, for up to timeoutMs in all;
+// false when it does not come in that time or the program is gone first.
+inline bool readPtyUntil(int fd, std::string& seen, std::string_view text, int timeoutMs,
+                         std::size_t from = 0) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (seen.find(text, from) == std::string::npos) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0 || readPty(fd, &seen, static_cast<int>(left)) != PtyRead::data) return false;
+  }
+  return true;
+}
+
+// Reads until the program has written nothing for quietMs, or has ended, for
+// up to timeoutMs in all; false when it still writes at the end of that time.
+inline bool readPtyUntilQuiet(int fd, std::string* seen, int quietMs, int timeoutMs) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (readPty(fd, seen, quietMs) == PtyRead::data) {
+    if (Clock::now() >= deadline) return false;
+  }
+  return true;
+}
+
+// Reads until the program closes the terminal and then reaps it, for up to
+// timeoutMs; after that it is killed, reaped, and the answer is false.
+inline bool awaitPtyExit(const PtyChild& child, int timeoutMs, int* status = nullptr,
+                         std::string* seen = nullptr) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;
+    if (readPty(child.fd, seen, static_cast<int>(left)) == PtyRead::closed) break;
+  }
+  // The terminal closed; the process may still be on its way out.
+  int got = 0;
+  while (::waitpid(child.pid, &got, WNOHANG) == 0) {
+    if (Clock::now() >= deadline) {
+      ::kill(child.pid, SIGKILL);
+      ::waitpid(child.pid, &got, 0);
+      if (status != nullptr) *status = got;
+      return false;
+    }
+    ::usleep(1000);
+  }
+  if (status != nullptr) *status = got;
+  return true;
 }
 
 }  // namespace zanto

@@ -11,46 +11,46 @@
 #include <cstdio>
 #include <string>
 
+#include "app/screen_texts.h"
 #include "testing/pty_child.h"
 
 namespace {
-
-// Reads for up to waitMs; false once the program is gone.
-bool readSome(int fd, std::string& seen, int waitMs) {
-  return zanto::readPty(fd, &seen, waitMs) != zanto::PtyRead::closed;
-}
 
 void send(int fd, const std::string& bytes) {
   [[maybe_unused]] const ssize_t n = ::write(fd, bytes.data(), bytes.size());
 }
 
 // What the program wrote after the answer, until it ended; cells 0: no
-// answer, shape 0: none to the shape question.
-std::string run(const char* program, int cells, int shape) {
-  const auto [pid, fd] =
+// answer, shape 0: none to the shape question. A wait that runs out sets
+// error to what was waited for.
+std::string run(const char* program, int cells, int shape, std::string& error) {
+  const zanto::PtyChild child =
       zanto::startOnPty(program, {"TERM=xterm-256color", "LC_ALL=C.UTF-8", "TMUX"});
   std::string seen;
-  std::size_t asked = std::string::npos;
-  while (asked == std::string::npos && readSome(fd, seen, 2000)) asked = seen.find("\033[6n");
-  if (asked == std::string::npos) return "no question asked";
+  auto give_up = [&](const char* what) {
+    error = what;
+    zanto::awaitPtyExit(child, 0);
+    ::close(child.fd);
+    return std::string();
+  };
+  if (!zanto::readPtyUntil(child.fd, seen, "\033[6n", 5000))
+    return give_up("the cursor position question within 5 s of the start");
+  std::size_t asked = seen.find("\033[6n");
   // The answer comes once the first screen is drawn (the program draws it
   // without waiting), after a key typed meanwhile: "Q" ends the first entry's text.
-  while (seen.find("is missing.", asked) == std::string::npos && readSome(fd, seen, 2000)) {
-  }
-  send(fd, "Q");
-  if (cells > 0 && shape > 0) send(fd, "\033P1$r" + std::to_string(shape) + " q\033\\");
-  if (cells > 0) send(fd, "\033[1;" + std::to_string(1 + cells) + "R");
+  if (!zanto::readPtyUntil(child.fd, seen, zanto::kTitleFooter, 5000, asked))
+    return give_up("the title's footer within 5 s of the question");
+  send(child.fd, "Q");
+  if (cells > 0 && shape > 0) send(child.fd, "\033P1$r" + std::to_string(shape) + " q\033\\");
+  if (cells > 0) send(child.fd, "\033[1;" + std::to_string(1 + cells) + "R");
   asked = seen.size();
   // Until the program has drawn what the key and the answers made of the screen.
-  for (std::size_t before = 0; before != seen.size();) {
-    before = seen.size();
-    readSome(fd, seen, 300);
-  }
-  send(fd, "\003");
-  while (readSome(fd, seen, 2000)) {
-  }
-  ::waitpid(pid, nullptr, 0);
-  ::close(fd);
+  if (!zanto::readPtyUntilQuiet(child.fd, &seen, 300, 5000))
+    return give_up("the screen to stand still within 5 s of the answers");
+  send(child.fd, "\003");
+  if (!zanto::awaitPtyExit(child, 5000, nullptr, &seen))
+    return give_up("the program to end within 5 s of Ctrl-C");
+  ::close(child.fd);
   return seen.substr(asked);
 }
 
@@ -70,11 +70,17 @@ int main(int argc, char** argv) {
   };
   for (const Case c :
        {Case{"wide", 2, 4, true}, Case{"narrow", 1, 0, false}, Case{"silent", 0, 0, false}}) {
-    const std::string out = run(argv[1], c.cells, c.shape);
+    std::string waitedFor;
+    const std::string out = run(argv[1], c.cells, c.shape, waitedFor);
     auto fail = [&](const char* what) {
       std::printf("FAIL: %s terminal: %s\n", c.terminal, what);
       ++failures;
     };
+    if (!waitedFor.empty()) {
+      std::printf("FAIL: %s terminal: never saw %s\n", c.terminal, waitedFor.c_str());
+      ++failures;
+      continue;
+    }
     if (out.find("]  Q") == std::string::npos) fail("the key typed during the question was lost");
     for (const char* glyph : {"\u2550", "\u2554", "\u00bb", "\u00b0"}) {
       const bool sent = out.find(glyph) != std::string::npos;

@@ -11,11 +11,15 @@
 #           once, not after their second each;
 #   esc_tmux, esc_screen  Esc typed at human speed through tmux (500 ms escape
 #           time) and GNU screen (300 ms), which send Esc and the next key together.
-# Usage: program_screens_tmux_test.sh CHECK PROGRAM EXPECTED_ROWS
+# Usage: program_screens_tmux_test.sh CHECK PROGRAM EXPECTED_ROWS SCREEN_TEXTS
 set -u
 check=$1
 program=$(realpath "$2")
 expected=$3
+title_footer=$("$4" title) && restart_footer=$("$4" restart) ||
+  { echo "FAIL: $4 did not give the footers"; exit 1; }
+# A footer as the pane shows it: the program starts it at column 40 - length / 2.
+centred() { printf '%*s%s' $((39 - ${#1} / 2)) '' "$1"; }
 source "$(dirname "$0")/tmux_session.sh"
 trap 'tm kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT
 target=t
@@ -69,7 +73,7 @@ rows24)
   # Title screen: its note on row 25 shows, so the top rule (row 1) gives way.
   wait_for -x "Identifier...........[Typical Firearm]" || exit 1
   expect_row 7 "Identifier...........[Typical Firearm]" title
-  expect_row 24 "           Contact author if ZANTLITE.DOC or README.DOC is missing." title
+  expect_row 24 "$(centred "$title_footer")" title
   type_load .5 150 "" 2800
   # The worked example: no extra line, the menu on row 23, rows 1 to 24 shown.
   diff <(screen | head -22 | sed 's/ *$//') <(sed 's/ *$//' "$expected") ||
@@ -94,7 +98,7 @@ rows24)
   tm send-keys -t t c
   wait_for -x "$change_menu" && tm send-keys -t t s
   wait_for -x "Identifier...........[Typical Firearm]" || exit 1
-  expect_row 24 "      ZANTO Lite's \"big brother\" lets you change one data item at a time!" restart
+  expect_row 24 "$(centred "$restart_footer")" restart
   # Two extra lines (two rows whose time wraps): the menu on row 25, rows 2 to 25 shown.
   type_load .06 20 1000 2000
   expect_row 24 "$next_menu" "two extra lines"
@@ -157,7 +161,7 @@ last)
   wait_for -x "rc=0" || exit 1
   # The whole screen stays: the entry on row 8 down to the note on row 25.
   screen | grep -qxF "Identifier...........[Typical Firearm]  Te*Break*" &&
-    [[ $(last_text_and_prompt) == *"Contact author if ZANTLITE.DOC or README.DOC is missing."$'\nrc=0' ]] ||
+    [[ $(last_text_and_prompt) == *"$title_footer"$'\nrc=0' ]] ||
     { fail "*Break* did not stay above the prompt:"; screen; }
   # Its blanks are drawn too, black to column 80, so that a light terminal
   # shows the rows as the program did (-N keeps the blanks at the row's end).

@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/screen_texts.h"
 #include "terminal/screen_cells.h"
 
 namespace {
@@ -483,14 +484,14 @@ void sizes(Console& console, const std::string& exe) {
   console.setSize(80, 24);
   if (!console.start(exe)) return;
   console.waitFor("Identifier...........[Typical Firearm]");
-  console.waitFor("Contact author");
+  console.waitFor(std::string(zanto::kTitleFooter));
   // The title's note on row 25 is in use and the cursor is not on row 1:
   // rows 2 to 25 show.
   const View rows24 = console.view();
   expectEqual("24 rows", rows24.height, 24);
   if (!rows24.row(1).starts_with(" \u2550\u2550\u2557"))
     fail("the window's top row is not the screen's row 2:\n" + rows24.text());
-  if (rows24.row(24).find("Contact author") == std::string::npos)
+  if (rows24.row(24).find(zanto::kTitleFooter) == std::string::npos)
     fail("the window's bottom row is not the screen's row 25:\n" + rows24.text());
   console.setSize(80, 23);
   console.waitFor("The screen is too small: it needs 80 x 24, it is 80 x 23.");
@@ -593,7 +594,7 @@ void keptBuffer(Console& console, const std::string& exe) {
       if (c.rows == 25 && first.find(kLogoTop) != 1)
         fail(what + ": the top row did not scroll away: '" + first + "'");
       const std::string& last = rows[static_cast<std::size_t>(top + keptRows - 1)];
-      if (last.find("Contact author") == std::string::npos)
+      if (last.find(zanto::kTitleFooter) == std::string::npos)
         fail(what + ": the kept screen's last row is '" + last + "'");
       bool broke = false;
       for (int i = top; i < top + keptRows; ++i) {
@@ -753,7 +754,7 @@ void startTime(Console& console, const std::string& exe, int runs) {
     console.setBuffer(80, 25);
     const auto started = std::chrono::steady_clock::now();
     if (!console.start(exe)) return;
-    while (console.view().row(25).find("Contact author") == std::string::npos) {
+    while (console.view().row(25).find(zanto::kTitleFooter) == std::string::npos) {
       if (std::chrono::steady_clock::now() - started > std::chrono::seconds(10)) {
         fail("the title never came");
         return;
