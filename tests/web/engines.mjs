@@ -109,6 +109,33 @@ async function chromiumEngine({ touch = false } = {}) {
   };
 }
 
+// Puppeteer's setViewport sends WebDriver BiDi's
+// emulation.setScreenOrientationOverride beside the viewport, a command that
+// Firefox ESR 140 (Debian 12's main archive) does not have. The page needs no
+// orientation of the screen (its upright layout follows the viewport's own
+// shape), so where the command is missing the viewport is set by the BiDi
+// command alone, and one line on standard error says so.
+const missingCommand = (error, command) =>
+  String(error?.message ?? error).includes(command) && /unknown command|unsupported operation/.test(String(error?.message ?? error));
+const withoutOrientation = new WeakSet();
+let toldNoOrientation = false;
+async function setFirefoxViewport(browser, page, { width, height, deviceScaleFactor }) {
+  if (!withoutOrientation.has(browser)) {
+    try {
+      await page.setViewport({ width, height, deviceScaleFactor });
+      return;
+    } catch (error) {
+      if (!missingCommand(error, 'emulation.setScreenOrientationOverride')) throw error;
+      withoutOrientation.add(browser);
+      if (!toldNoOrientation) {
+        toldNoOrientation = true;
+        process.stderr.write(`firefox (${await browser.version()}) has no WebDriver BiDi command emulation.setScreenOrientationOverride: its pages are sized without it\n`);
+      }
+    }
+  }
+  await page.mainFrame().browsingContext.setViewport({ viewport: { width, height }, devicePixelRatio: deviceScaleFactor });
+}
+
 async function firefoxEngine({ touch = false } = {}) {
   const { default: puppeteer } = await import('puppeteer-core');
   const coarse = touch ? { 'ui.primaryPointerCapabilities': 1, 'ui.allPointerCapabilities': 1 } : {};
@@ -124,7 +151,7 @@ async function firefoxEngine({ touch = false } = {}) {
     version: await browser.version(),
     async newPage({ width, height, scale = 1 }) {
       const page = await browser.newPage();
-      await page.setViewport({ width, height, deviceScaleFactor: scale });
+      await setFirefoxViewport(browser, page, { width, height, deviceScaleFactor: scale });
       await page.evaluateOnNewDocument(noPrintDialog);
       return new DriverPage('firefox', page, {
         async press(combo) {
@@ -133,7 +160,7 @@ async function firefoxEngine({ touch = false } = {}) {
           await page.keyboard.press(key);
           for (const modifier of modifiers.reverse()) await page.keyboard.up(modifier);
         },
-        resize: (w, h) => page.setViewport({ width: w, height: h, deviceScaleFactor: scale }),
+        resize: (w, h) => setFirefoxViewport(browser, page, { width: w, height: h, deviceScaleFactor: scale }),
         screenshot: (file) => page.screenshot({ path: file }),
         away: () => browser.newPage(),
       });
