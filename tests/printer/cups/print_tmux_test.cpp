@@ -1,5 +1,6 @@
 // The real binary, as `make run` builds it (printer "auto": no /dev/lp0 here,
-// so the CUPS default destination), in a private tmux server, printing the
+// so the CUPS default destination; where the tree is configured with another
+// printer, a copy of it built with "auto"), in a private tmux server, printing the
 // worked example to the queues of a private spooler: twice to one with the
 // Generic PDF Printer driver, then to one with the generic PostScript driver,
 // then to a raw queue. The user's own client files choose the server and the
@@ -103,7 +104,7 @@ std::string expectedFirstTable() {
 // example up to the Next menu.
 ::testing::AssertionResult startWithTheWorkedExample(const Tmux& tmux, const std::string& home,
                                                      const std::string& environment = "") {
-  const std::string program = std::string(ZANTO_BINARY_DIR) + "/zanto-lite";
+  const std::string program = ZANTO_PRINT_PROGRAM;
   // exec: whichever shell tmux runs the command with (dash forks where bash
   // would exec), the pane's process is then the shell whose child is the
   // program, as programPid() takes it.
