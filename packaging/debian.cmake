@@ -42,6 +42,9 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_CURRENT_LIST_DIR}/copyright
               ${gzipped}/changelog.Debian.gz
         DESTINATION ${doc_dir})
+# The README's pages and its picture, where its links find them.
+file(GLOB doc_pages ${CMAKE_SOURCE_DIR}/doc/*.md)
+install(FILES ${doc_pages} ${CMAKE_SOURCE_DIR}/doc/screen.svg DESTINATION ${doc_dir}/doc)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zanto-lite)
