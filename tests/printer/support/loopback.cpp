@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -85,6 +86,10 @@ void Listener::run() {
     if (::poll(&incoming, 1, 50) <= 0) continue;
     const int connection = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (connection < 0) continue;
+    // A backend that never hangs up would otherwise hold this thread, and the
+    // destructor's join, for good; its job then ends where it went quiet.
+    timeval quiet{10, 0};
+    ::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &quiet, sizeof quiet);
     std::string bytes;
     char buffer[4096];
     for (ssize_t n; (n = ::read(connection, buffer, sizeof buffer)) > 0;)

@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace zanto {
 namespace {
@@ -32,14 +34,30 @@ pid_t inChild(const std::function<int()>& body) {
   return pid;
 }
 
+// waitpid with a limit: a child that has not stopped or ended (as options
+// ask) within ten seconds fails the test, saying so, and is killed, rather
+// than holding the suite up with no word.
+void waitChild(pid_t pid, int& status, int options, const char* waitedFor) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (::waitpid(pid, &status, options | WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ADD_FAILURE() << "the child did not " << waitedFor << " within 10 s";
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 // The child's wait status, stops included; a child stopped is continued after.
 int waitStatus(pid_t pid) {
   int status = 0;
-  ::waitpid(pid, &status, WUNTRACED);
+  waitChild(pid, status, WUNTRACED, "stop or end");
   if (WIFSTOPPED(status)) {
     ::kill(pid, SIGCONT);
     int ended = 0;
-    ::waitpid(pid, &ended, 0);
+    waitChild(pid, ended, 0, "end once continued");
   }
   return status;
 }
@@ -66,10 +84,10 @@ TEST(TerminalSignals, StopWithoutAContinueIsTaken) {
     return ts::takeContinue() ? 0 : 2;
   });
   int status = 0;
-  ::waitpid(pid, &status, WUNTRACED);
+  waitChild(pid, status, WUNTRACED, "stop");
   ASSERT_TRUE(WIFSTOPPED(status));
   ::kill(pid, SIGCONT);
-  ::waitpid(pid, &status, 0);
+  waitChild(pid, status, 0, "end once continued");
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
@@ -95,7 +113,7 @@ TEST(TerminalSignals, SignalsThatEndTheProcessAreCaughtThenEndIt) {
       ::_exit(2);
     }
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    waitChild(pid, status, 0, "end by the signal");
     ASSERT_TRUE(WIFSIGNALED(status)) << "signal " << sig << ": exit status " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), sig);
   }
