@@ -541,6 +541,11 @@ TEST(PdfWriterQueue, EveryLineOfTheTableIsOneLineOnItsPdf) {
   if (::geteuid() != 0)
     GTEST_SKIP() << "the PDF writer's backend " << kPdfWriterBackend
                  << " is mode 0700 root: this test runs only as root";
+  // In a chroot the root is no mount point, so no mount namespace can be made
+  // private, and a stand-in bound over /etc/cups would reach the outer one.
+  if (std::system("/usr/bin/unshare -m --propagation private /bin/true >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no private mount namespace can be made here (in a chroot / is no mount "
+                    "point), which the stand-in /etc/cups needs";
   const ScratchDir scratch;
   const std::string etc = scratch.file("etc-cups"), out = scratch.file("pdf");
   std::filesystem::create_directories(etc);
