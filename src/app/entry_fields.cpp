@@ -71,7 +71,7 @@ Entry readField(Console& console, const EntryField& field) {
   }
 }
 
-void enterLoad(Console& console, CalculatorState& state) {
+float enterLoad(Console& console, CalculatorState& state) {
   state.identifier = readField(console, entryFields[identifierField]).text;
   const Entry coefficient = readField(console, entryFields[coefficientField]);
   state.bcText = coefficient.text;
@@ -79,6 +79,7 @@ void enterLoad(Console& console, CalculatorState& state) {
   state.ballisticCoefficient = coefficient.value;
   const float grains = readField(console, entryFields[weightField]).value;
   state.bulletWeightLb = static_cast<float>(static_cast<double>(grains) / 7000);
+  return grains;
 }
 
 bool askStandardConditions(Console& console, CalculatorState& state) {

@@ -20,7 +20,8 @@ extern const std::string_view unusableAtmosphereMessage;
 Entry readField(Console& console, const EntryField& field);
 void rejectEntry(Console& console, int promptRow);
 
-void enterLoad(Console& console, CalculatorState& state);
+// Returns the bullet weight in grains as entered; the record keeps it in pounds.
+float enterLoad(Console& console, CalculatorState& state);
 // True when the answer was "N"; any other key sets the standard atmosphere.
 bool askStandardConditions(Console& console, CalculatorState& state);
 // Asks the three conditions until they leave a usable coefficient; only those are stored.

@@ -46,8 +46,9 @@ enum class Step { newInput, loadEntry, atmosphereEntry, rangeEntry, table, nextM
 
 class Driver {
  public:
-  Driver(Console& console, Channels& channels, PrinterPort& port, const ContactLines& contact)
-      : console_(console), channels_(channels), port_(port), contact_(contact) {}
+  Driver(Console& console, Channels& channels, PrinterPort& port, const ContactLines& contact,
+         TableWatcher* watcher)
+      : console_(console), channels_(channels), port_(port), contact_(contact), watcher_(watcher) {}
 
   void run() {
     state_.printedLines = 0;
@@ -80,7 +81,7 @@ class Driver {
   }
 
   Step loadEntry() {
-    enterLoad(console_, state_);
+    enteredGrains_ = enterLoad(console_, state_);
     return askStandardConditions(console_, state_) ? Step::atmosphereEntry : Step::rangeEntry;
   }
 
@@ -107,9 +108,14 @@ class Driver {
   Step table() {
     const bool toPrinter = state_.outputDevice == kPrinterDevice;
     writeReport(console_, channels_, state_, rows_);
+    if (!toPrinter) tellWatcher();
     finishTable();
     if (toPrinter && channels_.takePrinterFailure()) reportPrintFailure();
     return Step::nextMenu;
+  }
+
+  void tellWatcher() {
+    if (watcher_) watcher_->tableShown(state_, enteredGrains_);
   }
 
   void finishTable() {
@@ -195,6 +201,7 @@ class Driver {
         if (!zeroCommand(console_, channels_, state_, rows_, [this] { redrawZeroScreen(); })) {
           return Step::changeMenu;
         }
+        tellWatcher();
         finishTable();
         return Step::nextMenu;
       default: return Step::nextMenu;
@@ -224,7 +231,9 @@ class Driver {
   Channels& channels_;
   PrinterPort& port_;
   const ContactLines& contact_;
+  TableWatcher* watcher_;
   CalculatorState state_;
+  float enteredGrains_ = 0;
   TableRows rows_;
   int printedLinesBeforePrint_ = 0;
 };
@@ -232,9 +241,9 @@ class Driver {
 }  // namespace
 
 int runProgram(Console& console, PrinterSink& printer, PrinterPort& port,
-               const ContactLines& contact) {
+               const ContactLines& contact, TableWatcher* watcher) {
   Channels channels(console, printer);  // also gives endProgram its closeAllChannels
-  Driver driver(console, channels, port, contact);
+  Driver driver(console, channels, port, contact, watcher);
   return console.runGuarded([&driver] { driver.run(); });
 }
 
