@@ -124,14 +124,14 @@ def write(path, data):
 
 
 def main():
-    template_path, css, page_js, program_js, wasm, font, out, site = sys.argv[1:9]
+    template_path, css, page_js, plot_css, plot_js, program_js, wasm, font, out, site = sys.argv[1:11]
     with open(template_path, encoding="utf-8") as f:
         template = f.read()
     parts = {
         "@HEAD@": "",
-        "@CSS@": open(css, encoding="utf-8").read(),
+        "@CSS@": open(css, encoding="utf-8").read() + open(plot_css, encoding="utf-8").read(),
         "@FONT@": base64.b64encode(open(font, "rb").read()).decode("ascii"),
-        "@PAGE@": script(open(page_js, encoding="utf-8").read()),
+        "@PAGE@": script(open(page_js, encoding="utf-8").read() + open(plot_js, encoding="utf-8").read()),
         "@PROGRAM@": script(open(program_js, encoding="utf-8").read()),
         "@WASM@": base64.b64encode(open(wasm, "rb").read()).decode("ascii"),
     }

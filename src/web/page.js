@@ -683,7 +683,9 @@
   // the font's own advance says. From then on the font is one whose advance
   // is a whole number of pixels.
   let wholeCells = false;
-  function fit(width = window.innerWidth, height = window.innerHeight, laidOut = true) {
+  // The width is the window's less a scroll bar (the page scrolls to the plot
+  // under the screen).
+  function fit(width = document.documentElement.clientWidth, height = window.innerHeight, laidOut = true) {
     const ratio = window.devicePixelRatio || 1;
     const ring = touch ? 0 : Math.max(RING, RING_SHARE * Math.min(width, height));
     const byWidth = (width - 2 * ring) / (COLUMNS * ADVANCE);
@@ -733,6 +735,7 @@
   page.footScale = () => footScale;
 
   fit(firstView.width, firstView.height, false);
+  page.refit = () => fit();
   window.addEventListener('resize', () => fit());
   // A font still loading at the first layout left the cells unmeasured. The
   // width is read anew: the one observed may be that of a font set since.

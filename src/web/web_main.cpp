@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "web/web_contact.h"
 #include "web/web_keys.h"
+#include "web/web_plot.h"
 #include "web/web_printer.h"
 #include "web/web_terminal.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 zanto::WebTerminal gTerminal;
 zanto::WebPrinter gPrinter;
+zanto::WebPlot gPlot;
 
 // The status the page shows for an exception the program did not expect
 // (the terminal build's internal error).
@@ -44,6 +46,12 @@ EMSCRIPTEN_KEEPALIVE int zanto_key(int shift, int ctrl, int alt, int meta) {
   return keys.empty() ? 0 : 1;
 }
 
+// The page asks for the plot and the files of the latest table once it has
+// painted the screen that shows it; like zanto_key, this never waits.
+EMSCRIPTEN_KEEPALIVE void zanto_table_files() {
+  gPlot.sendFiles();
+}
+
 }  // extern "C"
 
 int main() {
@@ -52,7 +60,7 @@ int main() {
     zanto::Console console(gTerminal, gTerminal);
     int status = 0;
     try {
-      status = zanto::runProgram(console, gPrinter, gPrinter, zanto::webContactLines());
+      status = zanto::runProgram(console, gPrinter, gPrinter, zanto::webContactLines(), &gPlot);
     } catch (const zanto::ProgramExit& exit) {
       status = exit.status;
     } catch (const std::exception&) {
@@ -62,5 +70,6 @@ int main() {
     // waited on: after Quit that is the cleared window.
     gTerminal.present(console.screen(), zanto::CursorShape::hidden);
     gTerminal.waitForRestart(status);
+    gPlot.forget();
   }
 }
