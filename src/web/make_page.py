@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Builds the one self-contained page (the template with the style sheet, the
-font in base64, the page script, and the compiled program's script and its
-code in base64 put in) and the folder for a web server: the same page as
+"""Builds the one self-contained page (the template with the style sheets of
+the screen and of the plot under it, the font in base64, their scripts, and
+the compiled program's script and its code in base64 put in) and the folder for a web server: the same page as
 index.html with its app manifest, its icons and the worker that keeps it for
 use offline."""
 import base64

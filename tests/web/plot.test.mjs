@@ -121,6 +121,15 @@ for (const name of engineNames) {
         });
         assert.deepEqual(named, ['img', 'Path of the bullet above the line of sight', 'Inches above (positive) ',
           'Save table as text / CSV / SVG']);
+        // Tab and Shift+Tab, elsewhere the program's, move between the links.
+        await page.evaluate(() => document.getElementById('save-text').focus());
+        const focused = [];
+        for (const key of ['Tab', 'Tab', 'Shift+Tab']) {
+          await page.press(key);
+          focused.push(await page.evaluate(() => document.activeElement.id));
+        }
+        assert.deepEqual(focused, ['save-csv', 'save-svg', 'save-csv']);
+        await page.evaluate(() => document.getElementById('keys').focus());
         await engineType(page, ['Q', 'x']);
         assert.ok((await boxes(page)).path, 'still there at the end of the run');
         await page.press('Enter');
@@ -158,23 +167,21 @@ for (const name of engineNames) {
         }
       }));
 
+    // As the engine prints the page, to PDF, read back as text.
     test('the program\'s Print prints its report alone; the browser\'s print has the plot without the links', {
-      skip: name === 'webkit' && 'WebKitWebDriver cannot emulate print media',
+      skip: name === 'webkit' && 'WebKitWebDriver has no print command',
     }, () => withPage({}, async (page) => {
-      await typeTable(page, workedExample);
-      const printMedia = name === 'chromium' ? (on) => page.page.emulateMedia({ media: on ? 'print' : null })
-        : (on) => page.page.emulateMediaType(on ? 'print' : null);
-      const shown = () => page.evaluate(() => ['frame', 'path', 'path-plot', 'path-save', 'print']
-        .map((id) => document.getElementById(id).getClientRects().length > 0));
-      await printMedia(true);
-      try {
-        assert.deepEqual(await shown(), [true, true, true, false, false], 'the browser\'s print: the screen and the plot');
+        await typeTable(page, workedExample);
+        const printed = async () => execFileSync('pdftotext', ['-layout', '-', '-'], { input: await page.pdf() }).toString();
+        const own = await printed();
+        assert.match(own, /Path of the bullet above the line of sight/, 'the browser\'s print: the plot');
+        assert.match(own, /Next: \[C\]hange \[P\]rint \[Q\]uit/, 'and the screen');
+        assert.doesNotMatch(own, /Save table as/, 'without the links');
         await page.press('P');
-        await page.waitFor(() => window.printDialogs === 1 && document.body.classList.contains('printing'));
-        assert.deepEqual(await shown(), [false, false, false, false, true], 'the program\'s Print: the report alone');
-      } finally {
-        await printMedia(false);
-      }
+        await page.waitFor(() => window.printDialogs === 1);
+        const report = await printed();
+        assert.match(report, /Tj +0\.00 +2\.51 +3\.85/, 'the program\'s Print: the report');
+        assert.doesNotMatch(report, /Path of the bullet|Save table as|Next:/, 'alone');
     }));
   });
 }
