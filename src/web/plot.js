@@ -37,6 +37,7 @@
     section.hidden = !on;
     // The page scrolls to the plot: the screen's width is what the window
     // leaves beside a scroll bar.
+    if (document.documentElement.classList.contains('plotted') === on) return;
     document.documentElement.classList.toggle('plotted', on);
     if (window.zantoPage && zantoPage.refit) zantoPage.refit();
   };
@@ -71,7 +72,7 @@
         link.href = URL.createObjectURL(new Blob([files[kind]], { type: TYPES[kind] }));
         link.download = stem(name, range) + EXTENSIONS[kind];
       }
-      if (section.hidden) showing(true);
+      showing(true);
       plotter.shown++;
     },
 
