@@ -93,7 +93,7 @@ for (const name of engineNames) {
       assert.deepEqual(page.problems, [], 'nothing reaches the browser console');
     }
 
-    test('hidden until the first table, then under the screen and its foot line; a new run hides it', () =>
+    test('hidden until the first table, then under the screen and its foot line, while a table stands', () =>
       withPage({}, async (page) => {
         assert.equal((await boxes(page)).path, null, 'no plot on the title screen');
         await engineType(page, workedExample.slice(0, -1));
@@ -130,11 +130,17 @@ for (const name of engineNames) {
         }
         assert.deepEqual(focused, ['save-csv', 'save-svg', 'save-csv']);
         await page.evaluate(() => document.getElementById('keys').focus());
+        // It goes with the table from the screen, and a new run has none.
+        await engineType(page, ['CM']);
+        assert.equal((await boxes(page)).path, null, 'not while new conditions are typed');
+        await typeTable(page, ['60\r30\r0\r']);
+        assert.ok((await boxes(page)).path, 'back with the new table');
         await engineType(page, ['Q', 'x']);
-        assert.ok((await boxes(page)).path, 'still there at the end of the run');
+        assert.equal((await boxes(page)).path, null, 'not with the exit screen');
         await page.press('Enter');
         await engineIdle(page);
         assert.equal((await boxes(page)).path, null, 'a new run has no table yet');
+        assert.equal(await page.evaluate(() => document.querySelector('#path-plot svg')), null, 'nor its plot');
       }));
 
     test('the plot passes through the zero-data values and the files are zanto-table\'s, for each table and zero', () =>
