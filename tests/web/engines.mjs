@@ -52,7 +52,7 @@ class DriverPage {
   constructor(engine, page, { press, resize, screenshot, away }) {
     Object.assign(this, { engine, page, pressOne: press, resizeTo: resize, shoot: screenshot, away });
     // The page as the browser prints it, as PDF.
-    this.pdf = async () => Buffer.from(await page.pdf());
+    this.pdf = async (options) => Buffer.from(await page.pdf(options));
     this.problems = [];
     page.on('pageerror', (error) => this.problems.push(String(error.message ?? error)));
     page.on('console', (message) => {

@@ -178,7 +178,9 @@ for (const name of engineNames) {
       skip: name === 'webkit' && 'WebKitWebDriver has no print command',
     }, () => withPage({}, async (page) => {
         await typeTable(page, workedExample);
-        const printed = async () => execFileSync('pdftotext', ['-layout', '-', '-'], { input: await page.pdf() }).toString();
+        const printed = async () => execFileSync('pdftotext', ['-layout', '-', '-'], { input: await page.pdf({ format: 'A4' }) }).toString();
+        const pages = execFileSync('pdfinfo', ['-'], { input: await page.pdf({ format: 'A4' }) }).toString().match(/^Pages:\s+(\d+)/m)[1];
+        assert.equal(pages, '1', 'the screen and the plot on one page of A4');
         const own = await printed();
         assert.match(own, /Path of the bullet above the line of sight/, 'the browser\'s print: the plot');
         assert.match(own, /Next: \[C\]hange \[P\]rint \[Q\]uit/, 'and the screen');
