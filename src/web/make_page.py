@@ -129,9 +129,9 @@ def main():
         template = f.read()
     parts = {
         "@HEAD@": "",
-        "@CSS@": open(css, encoding="utf-8").read() + open(plot_css, encoding="utf-8").read(),
+        "@CSS@": open(css, encoding="utf-8").read() + "\n" + open(plot_css, encoding="utf-8").read(),
         "@FONT@": base64.b64encode(open(font, "rb").read()).decode("ascii"),
-        "@PAGE@": script(open(page_js, encoding="utf-8").read() + open(plot_js, encoding="utf-8").read()),
+        "@PAGE@": script(open(page_js, encoding="utf-8").read() + "\n" + open(plot_js, encoding="utf-8").read()),
         "@PROGRAM@": script(open(program_js, encoding="utf-8").read()),
         "@WASM@": base64.b64encode(open(wasm, "rb").read()).decode("ascii"),
     }

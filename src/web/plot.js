@@ -1,4 +1,3 @@
-
 // The path beside the screen: after each table the screen shows (and each
 // new zero), the program's plot of it, the one zanto-table writes for the
 // same answers, and links that save that table as text, CSV and SVG, the

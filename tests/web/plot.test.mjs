@@ -1,5 +1,5 @@
-// The path beside the screen in every engine: hidden until the first table;
-// then under the screen, never over it; its line through the zero-data
+// The path beside the screen in every engine: there while a table stands,
+// under the screen, never over it; its line through the zero-data
 // values of each new table and zero; its saved files zanto-table's own bytes
 // for the same answers; only the browser's print prints it.
 //   ZANTO_ENGINES=firefox node --test tests/web/plot.test.mjs   one engine
@@ -48,10 +48,10 @@ const plotted = (page) => page.evaluate(() => {
   const points = svg.querySelector('path.load').getAttribute('d').trim().split(/\s*[ML]\s*/).filter(Boolean)
     .map((pair) => pair.split(',').map(Number)).map(([x, y]) => [yards(x), inches(y)]);
   const zero = yards(Number(svg.querySelector('circle.zero').getAttribute('cx')));
-  return { points, zero, unitInches: Math.abs(inches(1) - inches(0)) };
+  return { points, zero, inchesPerUnit: Math.abs(inches(1) - inches(0)) };
 });
 
-// The screen's zero-data block: each range, its path, and the bright range.
+// The screen's zero-data block: each range and its path.
 function zeroData(rows) {
   const rg = rows.findIndex((row) => row.startsWith('Rg'));
   const ranges = rows[rg].slice(2).match(/\d+/g).map(Number);
@@ -148,9 +148,9 @@ for (const name of engineNames) {
         for (const step of steps) {
           await typeTable(page, step.keys);
           const { ranges, paths } = zeroData(await engineRows(page));
-          const { points, zero, unitInches } = await plotted(page);
+          const { points, zero, inchesPerUnit } = await plotted(page);
           // The screen shows the path to two places; the plot's units to two places as well.
-          const near = 0.0051 + 0.006 * unitInches;
+          const near = 0.0051 + 0.006 * inchesPerUnit;
           ranges.forEach((range, i) => {
             const found = points.find(([yd, inch]) => Math.abs(yd - range) < 0.05 && Math.abs(inch - paths[i]) <= near);
             assert.ok(found, `${step.what}: a point at ${range} yards, ${paths[i]} inches, among ${JSON.stringify(points)}`);
