@@ -373,6 +373,9 @@ export function engineSuite(name) {
         // WebKit's window in a display without a window manager never has the
         // focus, and tells the page of no tab shown again.
         if (name !== 'webkit') {
+          // The page's own focus of the key field at its first frame comes
+          // first, or it could land after the blur below.
+          await page.waitFor(() => document.activeElement.id === 'keys', null, 5000).catch(() => {});
           await unfocus();
           assert.equal(await focused(), 'BODY');
           await page.leaveAndReturn();
