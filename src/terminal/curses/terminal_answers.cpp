@@ -144,11 +144,4 @@ TerminalAnswers takeAnswers(int in, bool askedWidth,
   return answers;
 }
 
-TerminalAnswers askAndTakeAnswers(int in, int out, bool askWidth, bool askShape,
-                                  std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  askTerminal(out, askWidth, askShape);
-  return takeAnswers(in, askWidth, deadline);
-}
-
 }  // namespace zanto

@@ -49,8 +49,5 @@ void askTerminal(int out, bool askWidth, bool askShape);
 // must be in raw mode.
 TerminalAnswers takeAnswers(int in, bool askedWidth,
                             std::chrono::steady_clock::time_point deadline);
-// Both, waiting up to timeout.
-TerminalAnswers askAndTakeAnswers(int in, int out, bool askWidth, bool askShape,
-                                  std::chrono::milliseconds timeout = kAnswerTimeout);
 
 }  // namespace zanto

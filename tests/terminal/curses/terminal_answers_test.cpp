@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <thread>
@@ -98,6 +99,13 @@ class FakeTerminal {
   std::string asked_;
   std::thread thread_;
 };
+
+// Asks the terminal and reads its answers, as the terminal's start does.
+TerminalAnswers askAndTakeAnswers(int in, int out, bool askWidth, bool askShape) {
+  const auto deadline = std::chrono::steady_clock::now() + kAnswerTimeout;
+  askTerminal(out, askWidth, askShape);
+  return takeAnswers(in, askWidth, deadline);
+}
 
 TEST(AskTerminal, WideNarrowAndSilentTerminals) {
   struct Case {
