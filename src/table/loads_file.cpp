@@ -23,8 +23,14 @@ int LoadsReader::get() {
   if (c == '\n') {
     ++line_;
     column_ = 1;
-  } else if ((c & 0xC0) != 0x80) {  // a character's first byte: columns count characters
+    continuations_ = 0;
+  } else if ((c & 0xC0) != 0x80 || continuations_ == 0) {
+    // Columns count characters: a character's first byte, or a byte that
+    // continues none and so stands for a character of its own.
     ++column_;
+    continuations_ = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+  } else {
+    --continuations_;
   }
   return c;
 }

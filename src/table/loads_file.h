@@ -55,6 +55,7 @@ class LoadsReader {
   std::vector<Cell> cells_;
   int line_ = 1;
   int column_ = 1;
+  int continuations_ = 0;  // bytes still to come of the character being read
   bool firstByte_ = true;
 };
 

@@ -199,6 +199,21 @@ TEST_F(LoadsFile, BadRowsAreReportedAndTheOthersStillRun) {
   EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1 + 2 * kTableRows);
 }
 
+// Columns count characters, and a byte that continues no character (a file
+// not in UTF-8) is one of its own: a bad cell is still found where it starts.
+TEST_F(LoadsFile, ColumnsCountCharactersAndStrayBytes) {
+  const std::string path = write(
+      "name,weight,bc,velocity\n"
+      "\xC2\xB0\xE2\x94\x80,700,.5,2800\n"
+      "\x80\x80,700,.5,2800\n"
+      "\x80,x,.5,2800\n");
+  const CliRun run = runCli({"--loads", path});
+  EXPECT_EQ(run.status, 65);
+  EXPECT_EQ(run.err, "zanto-table: " + path + ":2:4: weight 700: must be from 20 to 600\n" +
+                         "zanto-table: " + path + ":3:4: weight 700: must be from 20 to 600\n" +
+                         "zanto-table: " + path + ":4:3: weight x: must be from 20 to 600\n");
+}
+
 TEST_F(LoadsFile, EmptyCellsTakeTheOptionsOrTheDefaults) {
   const std::string path = write(
       "velocity,weight,bc,temperature,name\n"
