@@ -57,7 +57,8 @@ void checkFile(const std::string& bytes) {
       std::string csv;
       appendCsvRows(csv, *table);
       std::size_t rows = 0;
-      for (std::size_t at = csv.find("\r\n"); at != std::string::npos; at = csv.find("\r\n", at + 2))
+      for (std::size_t at = csv.find("\r\n"); at != std::string::npos;
+           at = csv.find("\r\n", at + 2))
         ++rows;
       require(rows >= 11, "an accepted load writes its eleven rows", std::to_string(rows));
     } else {
