@@ -82,7 +82,7 @@ bool Conversation::sessionEndsBefore(Clock::time_point until) {
   });
 }
 
-SocketBreak::SocketBreak(int socket, Clock::time_point deadline, int terminalFd) {
+SocketBreak::SocketBreak(std::function<int()> socket, Clock::time_point deadline, int terminalFd) {
   if (::pipe2(stop_, O_CLOEXEC) != 0) return;
   // The thread blocks every signal, so that they keep coming to the thread
   // that waits for them.
@@ -90,7 +90,7 @@ SocketBreak::SocketBreak(int socket, Clock::time_point deadline, int terminalFd)
   sigfillset(&all);
   ::pthread_sigmask(SIG_SETMASK, &all, &mask);
   try {
-    thread_ = std::thread([stop = stop_[0], socket, deadline, terminalFd] {
+    thread_ = std::thread([stop = stop_[0], socket = std::move(socket), deadline, terminalFd] {
       for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         pollfd fds[2] = {{stop, POLLIN, 0}, {terminalFd, 0, 0}};
@@ -99,7 +99,7 @@ SocketBreak::SocketBreak(int socket, Clock::time_point deadline, int terminalFd)
         if (fds[0].revents != 0) return;
         // The session ends when the terminal hangs up, as it does at a signal.
         if (left.count() <= 0 || fds[1].revents != 0) {
-          ::shutdown(socket, SHUT_RDWR);
+          if (const int fd = socket(); fd >= 0) ::shutdown(fd, SHUT_RDWR);
           return;
         }
       }
@@ -164,7 +164,10 @@ bool Connection::watch(Conversation& conversation) {
   const int socket = lib_.getFd(http_);
   if (socket < 0) return false;
   watched_ = socket;
-  socketBreak_.emplace(socket, conversation.deadline(), conversation.waitBreak().terminalFd);
+  // The thread reads the library's socket, which changes only while this
+  // thread runs (Always's reconnect) or after it has been joined (drop).
+  socketBreak_.emplace([this] { return lib_.getFd(http_); }, conversation.deadline(),
+                       conversation.waitBreak().terminalFd);
   breakOnEnd_ = conversation.waitBreak().breakOnEnd;
   if (breakOnEnd_ != nullptr) previousBreak_ = breakOnEnd_(socket);
   return true;

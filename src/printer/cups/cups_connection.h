@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -51,7 +52,10 @@ class Conversation {
 // thread can be started for it, it does nothing.
 class SocketBreak {
  public:
-  SocketBreak(int socket, Clock::time_point deadline, int terminalFd);
+  // socket gives the connection's socket as it is when the deadline comes:
+  // Always makes the connection again on a socket of its own, and the
+  // handshake on it must end at the deadline too.
+  SocketBreak(std::function<int()> socket, Clock::time_point deadline, int terminalFd);
   ~SocketBreak();
   SocketBreak(const SocketBreak&) = delete;
   SocketBreak& operator=(const SocketBreak&) = delete;
