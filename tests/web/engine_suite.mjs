@@ -6,7 +6,7 @@
 // build reaching a returning visitor; from file:// and from the site folder.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { engineIdle, engineRows, engineType, openEnginePage, startEngine } from './engines.mjs';
+import { engineIdle, engineRows, engineType, openEnginePage, startEngine, withEnginePage } from './engines.mjs';
 import {
   announced, axeViolations, listen, loadKeys, pressed as pressedBy, randomLoads, saidUpToTheMenu, serveBuilds, serveSite,
   siteBuilds, terminalRun, workedExample,
@@ -54,15 +54,7 @@ export function engineSuite(name) {
     before(async () => { engine = await startEngine(name); });
     after(async () => { await engine?.close(); });
 
-    async function withPage(options, body) {
-      const page = await openEnginePage(engine, options);
-      try {
-        await body(page);
-      } finally {
-        await page.close();
-      }
-      assert.deepEqual(page.problems, [], 'nothing reaches the browser console');
-    }
+    const withPage = (options, body) => withEnginePage(engine, options, body);
 
     test('the worked example, random loads and their colours are the terminal build\'s, from file://', () =>
       withPage({}, async (page) => {

@@ -4,6 +4,7 @@
 // in a virtual X display of its own). Each is the Debian build on the PATH;
 // nothing is downloaded.
 //   ZANTO_ENGINES="chromium firefox webkit"   the engines to run (default: all three)
+import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import net from 'node:net';
@@ -345,6 +346,18 @@ export async function openEnginePage(engine, { url = pageUrl, width = 1040, heig
   await page.goto(url);
   await engineIdle(page);
   return page;
+}
+
+// Runs body on a new page of the engine, closes it, and then asks that
+// nothing reached the browser's console.
+export async function withEnginePage(engine, options, body) {
+  const page = await openEnginePage(engine, options);
+  try {
+    await body(page);
+  } finally {
+    await page.close();
+  }
+  assert.deepEqual(page.problems, [], 'nothing reaches the browser console');
 }
 
 export const engineIdle = (page) =>

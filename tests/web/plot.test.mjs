@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { engineIdle, engineNames, engineRows, engineType, openEnginePage, startEngine } from './engines.mjs';
+import { engineIdle, engineNames, engineRows, engineType, startEngine, withEnginePage } from './engines.mjs';
 import { axeViolations, nativeBuild, workedExample } from './support.mjs';
 
 const zantoTable = (args) => execFileSync(path.join(nativeBuild, 'zanto-table'), args);
@@ -83,15 +83,7 @@ for (const name of engineNames) {
     before(async () => { engine = await startEngine(name); });
     after(async () => { await engine?.close(); });
 
-    async function withPage(options, body) {
-      const page = await openEnginePage(engine, options);
-      try {
-        await body(page);
-      } finally {
-        await page.close();
-      }
-      assert.deepEqual(page.problems, [], 'nothing reaches the browser console');
-    }
+    const withPage = (options, body) => withEnginePage(engine, options, body);
 
     test('hidden until the first table, then under the screen and its foot line, while a table stands', () =>
       withPage({}, async (page) => {

@@ -150,11 +150,17 @@ class UserFiles {
   std::string server_;
 };
 
+// Why the program cannot print to a private spooler on this machine, or empty.
+std::string whyTheProgramCannotPrintHere() {
+  if (!Tmux::installed()) return "tmux is not installed";
+  if (PrivateSpooler::findCupsd().empty()) return "cupsd not found (Debian package cups)";
+  if (::access("/dev/lp0", F_OK) == 0) return "/dev/lp0 exists: auto would print there";
+  return "";
+}
+
 TEST(PrintFromTheProgram, DriverQueuesGetOnePagePerTableAndTheRawQueueTheBytes) {
-  if (!Tmux::installed()) GTEST_SKIP() << "tmux is not installed";
+  if (const std::string why = whyTheProgramCannotPrintHere(); !why.empty()) GTEST_SKIP() << why;
   const std::string cupsd = PrivateSpooler::findCupsd();
-  if (cupsd.empty()) GTEST_SKIP() << "cupsd not found (Debian package cups)";
-  if (::access("/dev/lp0", F_OK) == 0) GTEST_SKIP() << "/dev/lp0 exists: auto would print there";
 
   Listener raw;
   Listener pdfPrinter;
@@ -269,10 +275,8 @@ double median(std::vector<double> values) {
 // line on the page; the user's own cpi wins; a good print's time, and what a
 // failing filter, a printer switched off and a printer out of paper show.
 TEST(PrintFromTheProgram, ThousandYardTableOnA4TheUsersOptionsAndWhatEachOutcomeShows) {
-  if (!Tmux::installed()) GTEST_SKIP() << "tmux is not installed";
+  if (const std::string why = whyTheProgramCannotPrintHere(); !why.empty()) GTEST_SKIP() << why;
   const std::string cupsd = PrivateSpooler::findCupsd();
-  if (cupsd.empty()) GTEST_SKIP() << "cupsd not found (Debian package cups)";
-  if (::access("/dev/lp0", F_OK) == 0) GTEST_SKIP() << "/dev/lp0 exists: auto would print there";
 
   Listener raw;
   Listener office;
@@ -403,10 +407,8 @@ void printToSilentServerThenTerminate(const Tmux& tmux, const std::string& messa
 // and SIGTERM or closing the window while it waits ends the program at
 // once, with no job made.
 TEST(PrintFromTheProgram, SilentServerCannotPrintInTimeAndSigtermOrHangUpEndsTheWait) {
-  if (!Tmux::installed()) GTEST_SKIP() << "tmux is not installed";
+  if (const std::string why = whyTheProgramCannotPrintHere(); !why.empty()) GTEST_SKIP() << why;
   const std::string cupsd = PrivateSpooler::findCupsd();
-  if (cupsd.empty()) GTEST_SKIP() << "cupsd not found (Debian package cups)";
-  if (::access("/dev/lp0", F_OK) == 0) GTEST_SKIP() << "/dev/lp0 exists: auto would print there";
 
   Listener raw;
   PrivateSpooler spooler(cupsd, raw.port());
@@ -453,10 +455,8 @@ TEST(PrintFromTheProgram, SilentServerCannotPrintInTimeAndSigtermOrHangUpEndsThe
 // both Prints show only "* Printing *", and the page count goes on, so the
 // second table ends its page with a form feed.
 TEST(PrintFromTheProgram, ServerWithoutJobHistoryPrintsAndKeepsThePageCount) {
-  if (!Tmux::installed()) GTEST_SKIP() << "tmux is not installed";
+  if (const std::string why = whyTheProgramCannotPrintHere(); !why.empty()) GTEST_SKIP() << why;
   const std::string cupsd = PrivateSpooler::findCupsd();
-  if (cupsd.empty()) GTEST_SKIP() << "cupsd not found (Debian package cups)";
-  if (::access("/dev/lp0", F_OK) == 0) GTEST_SKIP() << "/dev/lp0 exists: auto would print there";
 
   Listener raw;
   PrivateSpooler spooler(cupsd, raw.port(), "", "PreserveJobHistory No\n");
@@ -483,10 +483,8 @@ TEST(PrintFromTheProgram, ServerWithoutJobHistoryPrintsAndKeepsThePageCount) {
 // message still comes by the probe's deadline, and a SIGTERM while Print
 // waits still ends the program at once.
 TEST(PrintFromTheProgram, SilentServerUnderEachClientEncryptionSetting) {
-  if (!Tmux::installed()) GTEST_SKIP() << "tmux is not installed";
+  if (const std::string why = whyTheProgramCannotPrintHere(); !why.empty()) GTEST_SKIP() << why;
   const std::string cupsd = PrivateSpooler::findCupsd();
-  if (cupsd.empty()) GTEST_SKIP() << "cupsd not found (Debian package cups)";
-  if (::access("/dev/lp0", F_OK) == 0) GTEST_SKIP() << "/dev/lp0 exists: auto would print there";
 
   Listener raw;
   PrivateSpooler spooler(cupsd, raw.port());
